@@ -1,0 +1,1 @@
+// The POSIX backend of the platform layer.

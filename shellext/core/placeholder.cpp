@@ -1,0 +1,1 @@
+// Shell extension core sources live beside this file.

@@ -1,0 +1,1 @@
+// ZELToolkit sources live beside this file.

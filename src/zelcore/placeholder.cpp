@@ -1,0 +1,1 @@
+// ZELCore sources live beside this file.

@@ -1,0 +1,1 @@
+// Tessa sources live beside this file.
