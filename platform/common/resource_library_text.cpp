@@ -120,18 +120,19 @@ private:
 
     bool number(std::string_view& s, std::uint32_t low, std::uint32_t high, const char* what,
                 std::uint32_t& value) {
+        const std::string wrong = std::string("the ") + what + " must be a number from " +
+                                  std::to_string(low) + " to " + std::to_string(high);
         const std::string_view w = word(s);
         if (w.empty() || w.size() > 9)
-            return failed(std::string("expected ") + what);
+            return failed(wrong);
         std::uint32_t v = 0;
         for (char c : w) {
             if (c < '0' || c > '9')
-                return failed(std::string("expected ") + what);
+                return failed(wrong);
             v = v * 10 + std::uint32_t(c - '0');
         }
         if (v < low || v > high)
-            return failed(std::string(what) + " out of range " + std::to_string(low) + ".." +
-                          std::to_string(high));
+            return failed(wrong);
         value = v;
         return true;
     }
@@ -142,7 +143,7 @@ private:
 
     bool parseString(std::string_view line) {
         std::uint32_t id;
-        if (!number(line, 1, kMaxId, "a string number", id))
+        if (!number(line, 1, kMaxId, "string number", id))
             return false;
         if (line.empty() || line[0] != '"')
             return failed("expected a quoted text");
@@ -182,9 +183,9 @@ private:
 
     bool parseBitmap(std::string_view line) {
         std::uint32_t id, width, height;
-        if (!number(line, 1, kMaxId, "a bitmap number", id) ||
-            !number(line, 1, kMaxPictureSide, "a width", width) ||
-            !number(line, 1, kMaxPictureSide, "a height", height) || !restIsEmpty(line))
+        if (!number(line, 1, kMaxId, "bitmap number", id) ||
+            !number(line, 1, kMaxPictureSide, "width", width) ||
+            !number(line, 1, kMaxPictureSide, "height", height) || !restIsEmpty(line))
             return false;
         if (library_->pictures.count(id))
             return failed("bitmap " + std::to_string(id) + " is given twice");
