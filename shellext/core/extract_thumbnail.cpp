@@ -18,7 +18,7 @@ zelplatform::BitmapPtr BlankPicture() {
 
 }  // namespace
 
-zelplatform::BitmapPtr ExtractThumbnail(const std::u16string& path, std::int32_t width,
+zelplatform::BitmapPtr ExtractThumbnail(const ZELCore::ZELString& path, std::int32_t width,
                                         std::int32_t height,
                                         const zelplatform::ResourceLibrary* resources) {
     try {

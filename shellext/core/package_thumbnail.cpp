@@ -2,7 +2,7 @@
 
 namespace ZELShell {
 
-zelplatform::BitmapPtr ReadPackageThumbnail(const std::u16string& /*path*/) {
+zelplatform::BitmapPtr ReadPackageThumbnail(const ZELCore::ZELString& /*path*/) {
     // Packages cannot be read yet, so no package has a usable thumbnail and
     // every caller gets the fallback picture. Once the package reader and the
     // image decoder exist, this walks the sections in manifest order, copies

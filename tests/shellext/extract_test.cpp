@@ -28,7 +28,7 @@ struct Picture {
     std::vector<Colour> pixels;
 };
 
-Picture Extract(const std::u16string& path, std::int32_t width, std::int32_t height,
+Picture Extract(const ZELCore::ZELString& path, std::int32_t width, std::int32_t height,
                 const zelplatform::ResourceLibrary* resources) {
     zelplatform::BitmapPtr bitmap = ExtractThumbnail(path, width, height, resources);
     EXPECT_NE(bitmap, nullptr);
@@ -39,8 +39,8 @@ Picture Extract(const std::u16string& path, std::int32_t width, std::int32_t hei
 
 TEST(ExtractThumbnail, AnythingThatIsNoUsablePackageGetsTheFittedFallback) {
     const auto library = LibraryWithFallback();
-    const std::u16string paths[] = {u"/nonexistent/missing.zel", u"", u"/"};
-    for (const std::u16string& path : paths) {
+    const char* paths[] = {"/nonexistent/missing.zel", "", "/"};
+    for (const char* path : paths) {
         const Picture p = Extract(path, 96, 96, library.get());
         EXPECT_EQ(p.format.width, 96);
         EXPECT_EQ(p.format.height, 72);
@@ -57,7 +57,7 @@ TEST(ExtractThumbnail, WithoutAFallbackPictureGivesABlankOne) {
     ASSERT_NE(noPictures, nullptr) << error;
     const zelplatform::ResourceLibrary* libraries[] = {nullptr, noPictures.get()};
     for (const zelplatform::ResourceLibrary* resources : libraries) {
-        const Picture p = Extract(u"missing.zel", 96, 64, resources);
+        const Picture p = Extract("missing.zel", 96, 64, resources);
         EXPECT_EQ(p.format.width, 80);  // the blank source is square: 64 wide, 16 left margin
         EXPECT_EQ(p.format.height, 64);
         EXPECT_EQ(p.pixels, std::vector<Colour>(80 * 64, kWhite));
@@ -76,7 +76,7 @@ TEST(ExtractThumbnail, DegenerateOrHugeBoxesStillGiveAValidPicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
-        const Picture p = Extract(u"missing.zel", c.width, c.height, library.get());
+        const Picture p = Extract("missing.zel", c.width, c.height, library.get());
         EXPECT_EQ(p.format.width, c.expectedWidth);
         EXPECT_EQ(p.format.height, c.expectedHeight);
     }

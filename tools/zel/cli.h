@@ -1,7 +1,7 @@
 #pragma once
 
 // What every subcommand of the zel tool shares: exit codes, the shape of
-// error messages, and turning command-line text into the libraries' form.
+// error messages.
 
 #include <string>
 
@@ -19,9 +19,6 @@ void ReportFileError(const std::string& file, const std::string& message);
 // "zel SUBCOMMAND: message" and a pointer to --help on standard error;
 // answers kExitUsage.
 int ReportUsageError(const std::string& subcommand, const std::string& message);
-
-// Command-line text is UTF-8; bytes that are not become U+FFFD.
-std::u16string Utf8ToUtf16(const std::string& text);
 
 bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix);
 

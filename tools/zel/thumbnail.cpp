@@ -113,7 +113,7 @@ int RunThumbnail(int argc, char** argv) {
                             "); the fallback picture is blank");
 
     const zelplatform::BitmapPtr picture =
-        ZELShell::ExtractThumbnail(Utf8ToUtf16(package), width, height, resources.get());
+        ZELShell::ExtractThumbnail(ZELCore::ZELString(package.c_str()), width, height, resources.get());
     if (!picture) {
         ReportFileError(package, "out of memory");
         return kExitFailure;

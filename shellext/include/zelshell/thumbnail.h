@@ -2,9 +2,9 @@
 
 #include "zelplatform/bitmap.h"
 #include "zelplatform/resource_library.h"
+#include "zelcore/ZELString.h"
 
 #include <cstdint>
-#include <string>
 
 namespace ZELShell {
 
@@ -34,7 +34,7 @@ zelplatform::BitmapPtr ComposeThumbnail(const zelplatform::Bitmap& source, std::
 // thumbnail (or no package at all) gets the fallback picture of `resources`
 // (which may be null). Never throws and never fails short of running out of
 // memory: the caller always gets a bitmap of at least 1x1.
-zelplatform::BitmapPtr ExtractThumbnail(const std::u16string& path, std::int32_t width,
+zelplatform::BitmapPtr ExtractThumbnail(const ZELCore::ZELString& path, std::int32_t width,
                                         std::int32_t height,
                                         const zelplatform::ResourceLibrary* resources);
 
