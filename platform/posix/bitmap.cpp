@@ -111,6 +111,15 @@ BitmapPtr createScreenCompatibleBitmap(std::int32_t width, std::int32_t height) 
 
 BitmapFormat getBitmapFormat(const Bitmap& bitmap) { return bitmap.format(); }
 
+bool readBitmapRow(const Bitmap& bitmap, std::int32_t y, Colour* row) {
+    const BitmapFormat& f = bitmap.format();
+    if (y < 0 || y >= f.height)
+        return false;
+    for (std::int32_t x = 0; x < f.width; ++x)
+        row[x] = bitmap.pixel(x, y);
+    return true;
+}
+
 std::vector<Colour> readBitmapPixels(const Bitmap& bitmap) {
     const BitmapFormat& f = bitmap.format();
     std::vector<Colour> pixels;

@@ -49,6 +49,11 @@ TEST(Bitmap, ReportsItsFormatAndReadsInitialPixelsInEachDepth) {
         EXPECT_EQ(f.bitsPerPixel, c.bitsPerPixel);
         EXPECT_EQ(f.bytesPerRow, c.rowBytes);
         EXPECT_EQ(readBitmapPixels(*bitmap), c.expected);
+        std::vector<Colour> row(3);
+        ASSERT_TRUE(readBitmapRow(*bitmap, 1, row.data()));
+        EXPECT_EQ(row, std::vector<Colour>(c.expected.begin() + 3, c.expected.end()));
+        EXPECT_FALSE(readBitmapRow(*bitmap, 2, row.data()));
+        EXPECT_FALSE(readBitmapRow(*bitmap, -1, row.data()));
         EXPECT_EQ(createBitmap(3, 2, 1, c.bitsPerPixel, c.bits.data(), c.bits.size() - 1), nullptr)
             << "initial pixels one byte short";
     }

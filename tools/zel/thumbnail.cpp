@@ -57,10 +57,12 @@ bool ParseSize(const std::string& text, std::int32_t& width, std::int32_t& heigh
            ParseSide(text.substr(x + 1), height);
 }
 
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+bool WriteBmpFile(const std::string& path, const zelplatform::Bitmap& picture) {
     zelplatform::ReplacingFile file(path);
-    if (!file.open() || !file.write(bytes.data(), bytes.size()) || !file.commit()) {
-        ReportFileError(path, file.error());
+    std::string error;
+    const auto sink = [&file](const std::uint8_t* data, std::size_t size) { return file.write(data, size); };
+    if (!file.open() || !WriteBmp(picture, sink, error) || !file.commit()) {
+        ReportFileError(path, error.empty() ? file.error() : error);
         return false;
     }
     return true;
@@ -118,10 +120,5 @@ int RunThumbnail(int argc, char** argv) {
         ReportFileError(package, "out of memory");
         return kExitFailure;
     }
-    const std::vector<std::uint8_t> bytes = EncodeBmp(*picture);
-    if (bytes.empty()) {
-        ReportFileError(output, "the picture is too large for a BMP file");
-        return kExitFailure;
-    }
-    return WriteFile(output, bytes) ? kExitSuccess : kExitFailure;
+    return WriteBmpFile(output, *picture) ? kExitSuccess : kExitFailure;
 }

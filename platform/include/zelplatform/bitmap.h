@@ -68,4 +68,7 @@ BitmapFormat getBitmapFormat(const Bitmap& bitmap);
 // The bitmap's pixels as colours, top row first, width * height entries.
 std::vector<Colour> readBitmapPixels(const Bitmap& bitmap);
 
+// Row y (0 is the top) as width colours into `row`; false when y is outside.
+bool readBitmapRow(const Bitmap& bitmap, std::int32_t y, Colour* row);
+
 }  // namespace zelplatform
