@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -137,13 +136,6 @@ VolumeInfo volumeInfo(const std::string& path) {
   info.freeBytes = avail > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX
                                                                       : static_cast<int64_t>(avail);
   return info;
-}
-
-std::string executablePath() {
-  char buf[PATH_MAX + 1];
-  ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
-  if (n <= 0) return std::string();
-  return std::string(buf, static_cast<size_t>(n));
 }
 
 }  // namespace zelplatform

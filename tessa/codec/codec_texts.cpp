@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "zelplatform/runtime_files.h"
+#include "zelplatform/module_location.h"
 
 namespace Tessa {
 
@@ -50,9 +50,8 @@ CodecTexts& codecTexts() {
 }  // namespace
 
 std::string defaultCodecTextsPath() {
-  std::string exe = zelplatform::executablePath();
-  size_t slash = exe.find_last_of('/');
-  std::string dir = slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+  std::string dir = zelplatform::directoryOfLoadingBinary();
+  if (dir.empty()) dir = ".";
   return dir + "/../share/zel/TessaFormatsRes.txt";
 }
 

@@ -22,7 +22,7 @@ bool loadCodecText(int32_t id, StringBuffer& out);
 // default); the texts are read again on next use.
 void setCodecTextsPath(const std::string& path);
 
-// The default location: <program dir>/../share/zel/TessaFormatsRes.txt.
+// The default location: <binary dir>/../share/zel/TessaFormatsRes.txt.
 std::string defaultCodecTextsPath();
 
 }  // namespace Tessa

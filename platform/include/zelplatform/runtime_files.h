@@ -45,7 +45,4 @@ struct VolumeInfo {
 };
 VolumeInfo volumeInfo(const std::string& path);
 
-// The running program's own path, or empty when unknown.
-std::string executablePath();
-
 }  // namespace zelplatform
