@@ -1,0 +1,9 @@
+#pragma once
+
+namespace ZELCore {
+
+// Common base of the core library's heap objects. It carries no data; it
+// marks the classes whose instances the library allocates and hands out.
+class ZELCoreMemory {};
+
+} // namespace ZELCore

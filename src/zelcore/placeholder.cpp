@@ -1,1 +1,0 @@
-// ZELCore sources live beside this file.
