@@ -1,6 +1,6 @@
 #include "zelcore/zip/ArchiveReader.h"
 
-#include "zelcore/zip/CheckedMath.h"
+#include "zelcore/ZELCheckedMath.h"
 #include "zelcore/zip/ZipError.h"
 
 #include <algorithm>
@@ -102,14 +102,14 @@ NameIndex ArchiveReader::buildIndex() const
 EntryInfo ArchiveReader::entryAt(uint32_t centralOffset, uint32_t number) const
 {
     const uint64_t position = centralStart_ + centralOffset;
-    if (number >= end_.totalEntries || !rangeWithin(position, kCentralHeaderSize, centralStart_, centralEnd_))
+    if (number >= end_.totalEntries || !rangeFits(position, kCentralHeaderSize, centralEnd_))
         badArchive("Central directory entry lies outside the directory");
     uint8_t fixed[kCentralHeaderSize];
     readExactly(source_, position, fixed, sizeof fixed);
     EntryInfo info;
     if (!parseCentralHeader(fixed, info.header))
         badArchive("Central directory entry has a bad signature");
-    if (!rangeWithin(position, info.header.recordSize(), centralStart_, centralEnd_))
+    if (!rangeFits(position, info.header.recordSize(), centralEnd_))
         badArchive("Central directory record runs past the directory");
     info.number = number;
     info.centralOffset = centralOffset;

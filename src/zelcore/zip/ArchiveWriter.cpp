@@ -1,6 +1,6 @@
 #include "zelcore/zip/ArchiveWriter.h"
 
-#include "zelcore/zip/CheckedMath.h"
+#include "zelcore/ZELCheckedMath.h"
 #include "zelcore/zip/ZipError.h"
 
 namespace ZELCore {
@@ -12,6 +12,13 @@ constexpr uint32_t kArchiveAttribute = 0x00000020;
 constexpr uint16_t kVersion20 = 20;
 
 [[noreturn]] void limit(const std::string& fact) { throw ZipError(ZipErrorKind::FormatLimit, fact); }
+
+// True when a + b neither wraps nor exceeds `max`.
+bool sumFits(uint64_t a, uint64_t b, uint64_t max)
+{
+    uint64_t sum = 0;
+    return checkedAdd(a, b, &sum) && sum <= max;
+}
 
 } // namespace
 
@@ -109,16 +116,14 @@ void ArchiveWriter::startEntry(const NewEntry& entry)
 void ArchiveWriter::emit(uint8_t* data, size_t bytes)
 {
     OpenEntry& e = *current_;
-    auto compressed = checkedAdd(e.compressed, bytes);
-    if (!compressed || *compressed > limits_.maxEntryBytes)
+    if (!sumFits(e.compressed, bytes, limits_.maxEntryBytes))
         limit("Zip entry '" + e.name + "' too large for the archive format");
-    auto end = checkedAdd(sink_.position(), bytes);
-    if (!end || *end > limits_.maxArchiveBytes)
+    if (!sumFits(sink_.position(), bytes, limits_.maxArchiveBytes))
         limit("Zip archive too large for the archive format");
     if (e.cipher)
         e.cipher->encrypt(data, bytes);
     sink_.append(data, bytes);
-    e.compressed = *compressed;
+    e.compressed += bytes;
 }
 
 void ArchiveWriter::drainDeflater(const uint8_t* data, size_t bytes, bool finish)
@@ -142,8 +147,7 @@ void ArchiveWriter::write(const uint8_t* data, size_t bytes)
         throw ZipError(ZipErrorKind::Io, "No entry open for writing");
     OpenEntry& e = *current_;
     // Refused before any byte is taken, so the entry stays whole.
-    auto total = checkedAdd(e.uncompressed, bytes);
-    if (!total || *total > limits_.maxEntryBytes)
+    if (!sumFits(e.uncompressed, bytes, limits_.maxEntryBytes))
         limit("Zip entry '" + e.name + "' too large for the archive format");
     try {
         drainDeflater(data, bytes, false);
@@ -152,7 +156,7 @@ void ArchiveWriter::write(const uint8_t* data, size_t bytes)
         throw;
     }
     e.crc = crc32Update(e.crc, data, bytes);
-    e.uncompressed = *total;
+    e.uncompressed += bytes;
 }
 
 void ArchiveWriter::finishEntry()
@@ -173,8 +177,7 @@ void ArchiveWriter::finishEntry()
             appendLE32(descriptor, f.crc32);
             appendLE32(descriptor, f.compressedSize);
             appendLE32(descriptor, f.uncompressedSize);
-            auto end = checkedAdd(sink_.position(), descriptor.size());
-            if (!end || *end > limits_.maxArchiveBytes)
+            if (!sumFits(sink_.position(), descriptor.size(), limits_.maxArchiveBytes))
                 limit("Zip archive too large for the archive format");
             sink_.append(descriptor.data(), descriptor.size());
         }
@@ -199,8 +202,7 @@ void ArchiveWriter::close()
     finishEntry();
     try {
         const uint64_t directoryOffset = sink_.position();
-        auto directoryEnd = checkedAdd(directoryOffset, centralDirectory_.size());
-        if (!directoryEnd || *directoryEnd > limits_.maxArchiveBytes)
+        if (!sumFits(directoryOffset, centralDirectory_.size(), limits_.maxArchiveBytes))
             limit("Zip archive too large for the archive format");
         EndRecord end;
         end.entriesOnDisk = uint16_t(entries_);

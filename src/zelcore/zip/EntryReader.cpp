@@ -1,6 +1,6 @@
 #include "zelcore/zip/EntryReader.h"
 
-#include "zelcore/zip/CheckedMath.h"
+#include "zelcore/ZELCheckedMath.h"
 
 #include <algorithm>
 
@@ -26,7 +26,7 @@ EntryReader::EntryReader(const ArchiveReader& archive, const EntryInfo& entry, c
 
     const uint64_t localPosition = archive.archiveOffset() + entry_.header.localHeaderOffset;
     const uint64_t dataLimit = archive.centralDirectoryStart();
-    if (!rangeWithin(localPosition, kLocalHeaderSize, 0, dataLimit))
+    if (!rangeFits(localPosition, kLocalHeaderSize, dataLimit))
         badEntry(name, "local header lies outside the archive");
     uint8_t fixed[kLocalHeaderSize];
     LocalHeader local;
@@ -42,7 +42,7 @@ EntryReader::EntryReader(const ArchiveReader& archive, const EntryInfo& entry, c
         badEntry(name, "local header disagrees with the central directory");
 
     const uint64_t dataStart = localPosition + kLocalHeaderSize + local.nameLength + local.extraLength;
-    if (!rangeWithin(dataStart, central.compressedSize, 0, dataLimit))
+    if (!rangeFits(dataStart, central.compressedSize, dataLimit))
         badEntry(name, "data runs past the central directory");
 
     encrypted_ = (central.flags & kFlagEncrypted) != 0;
