@@ -55,23 +55,47 @@ void ArchiveReader::locateEndRecord()
             continue;
         const uint64_t position = windowStart + i;
         const uint64_t directoryEnd = uint64_t(record.centralDirectoryOffset) + record.centralDirectorySize;
+        const uint64_t tail = directoryTail(position, directoryEnd);
         if (record.diskNumber != 0 || record.centralDirectoryDisk != 0)
             continue;
         if (record.entriesOnDisk != record.totalEntries)
             continue;
         // Offsets are 32-bit; a directory whose end does not fit is damaged.
-        if (directoryEnd > 0xFFFFFFFFu || directoryEnd > position)
+        if (directoryEnd > 0xFFFFFFFFu || directoryEnd > tail)
             continue;
         // Every entry needs a fixed-size central record.
         if (uint64_t(record.totalEntries) * kCentralHeaderSize > record.centralDirectorySize)
             continue;
         end_ = record;
-        before_ = position - directoryEnd;
+        before_ = tail - directoryEnd;
         centralStart_ = before_ + record.centralDirectoryOffset;
         centralEnd_ = centralStart_ + record.centralDirectorySize;
         return;
     }
     badArchive("No end of central directory record");
+}
+
+uint64_t ArchiveReader::directoryTail(uint64_t endRecordPosition, uint64_t directoryEnd) const
+{
+    // Tools that cannot know sizes in advance (streamed input) add a 64-bit
+    // end record and its locator between the directory and the end record
+    // even when every value fits 32 bits. The directory then ends where the
+    // 64-bit record begins.
+    constexpr uint64_t kLocatorSize = 20;
+    constexpr uint64_t kRecord64Size = 56;
+    if (endRecordPosition < kLocatorSize + kRecord64Size)
+        return endRecordPosition;
+    uint8_t bytes[kRecord64Size + kLocatorSize];
+    const uint64_t start = endRecordPosition - sizeof bytes;
+    if (source_.readAt(start, bytes, sizeof bytes) != sizeof bytes)
+        return endRecordPosition;
+    const uint8_t* locator = bytes + kRecord64Size;
+    const uint64_t recordOffset = loadLE32(locator + 8) | (uint64_t(loadLE32(locator + 12)) << 32);
+    const uint64_t recordSize = loadLE32(bytes + 4) | (uint64_t(loadLE32(bytes + 8)) << 32);
+    if (loadLE32(locator) != 0x07064b50 || loadLE32(bytes) != 0x06064b50 || recordSize != kRecord64Size - 12 ||
+        recordOffset != directoryEnd)
+        return endRecordPosition;
+    return start;
 }
 
 NameIndex ArchiveReader::buildIndex() const

@@ -49,6 +49,7 @@ public:
 
 private:
     void locateEndRecord();
+    uint64_t directoryTail(uint64_t endRecordPosition, uint64_t directoryEnd) const;
     NameIndex buildIndex() const;
     const NameIndex& index() const { return usePrivateIndex_ ? privateIndex_ : index_; }
 

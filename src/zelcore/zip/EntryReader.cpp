@@ -14,7 +14,47 @@ namespace {
     throw ZipError(ZipErrorKind::BadEntry, "Zip entry '" + name + "': " + fact);
 }
 
+constexpr uint32_t kSizeInExtension = 0xFFFFFFFFu;
+constexpr uint16_t kZip64ExtraId = 0x0001;
+
 } // namespace
+
+bool EntryReader::localSizesAgree(uint64_t localPosition, const LocalHeader& local, const EntryFields& central)
+{
+    if (local.fields.compressedSize == central.compressedSize && local.fields.uncompressedSize == central.uncompressedSize)
+        return true;
+    // Streamed input leaves the local sizes to a 64-bit extension field even
+    // when they fit; the central directory has them in 32 bits.
+    if (local.fields.compressedSize != kSizeInExtension && local.fields.uncompressedSize != kSizeInExtension)
+        return false;
+    std::vector<uint8_t> extra(local.extraLength);
+    if (source_.readAt(localPosition + kLocalHeaderSize + local.nameLength, extra.data(), extra.size()) != extra.size())
+        return false;
+    for (size_t at = 0; at + 4 <= extra.size();) {
+        const uint16_t id = loadLE16(&extra[at]);
+        const size_t length = loadLE16(&extra[at + 2]);
+        if (length > extra.size() - at - 4)
+            return false;
+        if (id == kZip64ExtraId) {
+            const uint8_t* p = &extra[at + 4];
+            size_t left = length;
+            auto next = [&](uint32_t value32, uint32_t expected) {
+                if (value32 != kSizeInExtension)
+                    return value32 == expected;
+                if (left < 8)
+                    return false;
+                const uint64_t value = loadLE32(p) | (uint64_t(loadLE32(p + 4)) << 32);
+                p += 8;
+                left -= 8;
+                return value == expected;
+            };
+            const bool uncompressedAgrees = next(local.fields.uncompressedSize, central.uncompressedSize);
+            return uncompressedAgrees && next(local.fields.compressedSize, central.compressedSize);
+        }
+        at += 4 + length;
+    }
+    return false;
+}
 
 EntryReader::EntryReader(const ArchiveReader& archive, const EntryInfo& entry, const std::string& password)
     : source_(archive.source()), entry_(entry)
@@ -36,10 +76,13 @@ EntryReader::EntryReader(const ArchiveReader& archive, const EntryInfo& entry, c
         badEntry(name, "local header names another compression method");
     if (local.nameLength != entry_.header.nameLength)
         badEntry(name, "local header holds another name");
+    if (!rangeFits(localPosition + kLocalHeaderSize, uint64_t(local.nameLength) + local.extraLength, dataLimit))
+        badEntry(name, "local header runs past the central directory");
     const bool sizesDeferred = ((local.fields.flags | central.flags) & kFlagDataDescriptor) != 0;
-    if (!sizesDeferred && (local.fields.crc32 != central.crc32 || local.fields.compressedSize != central.compressedSize ||
-                           local.fields.uncompressedSize != central.uncompressedSize))
-        badEntry(name, "local header disagrees with the central directory");
+    if (!sizesDeferred) {
+        if (local.fields.crc32 != central.crc32 || !localSizesAgree(localPosition, local, central))
+            badEntry(name, "local header disagrees with the central directory");
+    }
 
     const uint64_t dataStart = localPosition + kLocalHeaderSize + local.nameLength + local.extraLength;
     if (!rangeFits(dataStart, central.compressedSize, dataLimit))

@@ -35,6 +35,7 @@ public:
     const std::string& name() const { return entry_.storedName; }
 
 private:
+    bool localSizesAgree(uint64_t localPosition, const LocalHeader& local, const EntryFields& central);
     size_t readSome(uint8_t* out, size_t bytes);
     void refill();
     void drainPastDeclaredEnd();
