@@ -24,17 +24,21 @@ void readExactly(ByteSource& source, uint64_t offset, void* buffer, size_t bytes
 
 } // namespace
 
-ArchiveReader::ArchiveReader(ByteSource& source, NameIndex& index) : source_(source), index_(index)
+ArchiveReader::ArchiveReader(ByteSource& source, std::shared_ptr<NameIndex> index)
+    : source_(source), index_(std::move(index))
 {
     locateEndRecord();
-    NameIndex::Fingerprint mine{end_.totalEntries, end_.centralDirectoryOffset, end_.centralDirectorySize};
-    if (!index_.built()) {
-        index_ = buildIndex();
-        index_.setFingerprint(mine);
-    } else if (!(index_.fingerprint() == mine)) {
-        privateIndex_ = buildIndex();
-        usePrivateIndex_ = true;
-    }
+    const NameIndex::Fingerprint mine{end_.totalEntries, end_.centralDirectoryOffset, end_.centralDirectorySize};
+    if (!index_)
+        index_ = std::make_shared<NameIndex>();
+    if (index_->built() && index_->fingerprint() == mine)
+        return;
+    auto built = std::make_shared<NameIndex>(buildIndex());
+    built->setFingerprint(mine);
+    if (!index_->built())
+        *index_ = std::move(*built); // shared with the caller for later opens
+    else
+        index_ = std::move(built); // the caller's index serves another archive
 }
 
 void ArchiveReader::locateEndRecord()

@@ -8,6 +8,7 @@
 #include "zelcore/zip/NameIndex.h"
 #include "zelcore/zip/ZipRecords.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +27,10 @@ struct EntryInfo {
 class ArchiveReader {
 public:
     // Throws ZipError (BadArchive) when no sound end record and central
-    // directory are found. `index` is filled when it has not been built; an
-    // index built for a different archive is left alone and a private one is
-    // used instead.
-    ArchiveReader(ByteSource& source, NameIndex& index);
+    // directory are found. `index` is filled when it has not been built, and
+    // may be shared with later readers of the same archive; an index built
+    // for a different archive is left alone and a private one is used.
+    ArchiveReader(ByteSource& source, std::shared_ptr<NameIndex> index);
 
     uint32_t entryCount() const { return end_.totalEntries; }
     // Bytes in front of the archive; every stored offset is shifted by it.
@@ -51,12 +52,10 @@ private:
     void locateEndRecord();
     uint64_t directoryTail(uint64_t endRecordPosition, uint64_t directoryEnd) const;
     NameIndex buildIndex() const;
-    const NameIndex& index() const { return usePrivateIndex_ ? privateIndex_ : index_; }
+    const NameIndex& index() const { return *index_; }
 
     ByteSource& source_;
-    NameIndex& index_;
-    NameIndex privateIndex_;
-    bool usePrivateIndex_ = false;
+    std::shared_ptr<NameIndex> index_;
     EndRecord end_;
     uint64_t before_ = 0;
     uint64_t centralStart_ = 0;

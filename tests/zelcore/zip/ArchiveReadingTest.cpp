@@ -29,7 +29,7 @@ Bytes readEntry(const ArchiveReader& archive, const EntryInfo& entry, const std:
 Bytes readByName(const Bytes& archiveBytes, const std::string& name)
 {
     MemorySource source(archiveBytes);
-    NameIndex index;
+    auto index = std::make_shared<NameIndex>();
     ArchiveReader archive(source, index);
     auto entry = archive.find(name);
     if (!entry)
@@ -55,7 +55,7 @@ TEST(ZipReading, FindsTheArchiveBehindLeadingBytes)
         Bytes prefix = sampleData(c.prefix, 7);
         RawArchive a = buildArchive(kTwoEntries, prefix, c.offsetsFromFileStart);
         MemorySource source(a.bytes);
-        NameIndex index;
+        auto index = std::make_shared<NameIndex>();
         ArchiveReader archive(source, index);
         EXPECT_EQ(archive.archiveOffset(), c.offsetsFromFileStart ? 0u : c.prefix);
         EXPECT_EQ(readByName(a.bytes, "manifest.xml"), kTwoEntries[0].plain);
@@ -84,7 +84,7 @@ TEST(ZipReading, LooksNamesUpExactlyThenIgnoringCase)
         {"res/BAAAQ", bytesOf("upper"), false},
     });
     MemorySource source(a.bytes);
-    NameIndex index;
+    auto index = std::make_shared<NameIndex>();
     ArchiveReader archive(source, index);
     struct Case {
         const char* wanted;
@@ -111,9 +111,10 @@ TEST(ZipReading, AnIndexFromAnotherArchiveIsNotTrusted)
 {
     RawArchive first = buildArchive({{"one", bytesOf("1"), false}, {"two", bytesOf("22"), false}});
     RawArchive second = buildArchive({{"two", bytesOf("2"), false}});
-    NameIndex index;
+    auto index = std::make_shared<NameIndex>();
     MemorySource a(first.bytes);
-    ArchiveReader(a, index);
+    ArchiveReader builder(a, index);
+    EXPECT_TRUE(index->built());
     MemorySource b(second.bytes);
     ArchiveReader other(b, index);
     EXPECT_FALSE(other.find("one"));
@@ -133,7 +134,7 @@ TEST(ZipReading, ReportsAChecksumMismatchOnTheReadThatReachesTheEnd)
         a.put32(a.central[0] + field::centralCrc, wrong);
         a.put32(a.local[0] + field::localCrc, wrong);
         MemorySource source(a.bytes);
-        NameIndex index;
+        auto index = std::make_shared<NameIndex>();
         ArchiveReader archive(source, index);
         EntryReader reader(archive, *archive.find("x.bin"), "");
         Bytes buf(4000);
@@ -240,7 +241,7 @@ TEST(ZipReading, RefusesHostileArchives)
         RawArchive a = buildArchive({{"Sheet_1/page.bin", sampleData(70000), true}, {"b", bytesOf("b"), false}});
         c.damage(a);
         MemorySource source(a.bytes);
-        NameIndex index;
+        auto index = std::make_shared<NameIndex>();
         try {
             ArchiveReader archive(source, index);
             ASSERT_NE(c.stage, Stage::Open) << "opened";

@@ -33,7 +33,7 @@ NewEntry entryNamed(const std::string& name, int level = -1, const std::string& 
 Bytes readBack(const Bytes& archiveBytes, const std::string& name, const std::string& password = "")
 {
     MemorySource source(archiveBytes);
-    NameIndex index;
+    auto index = std::make_shared<NameIndex>();
     ArchiveReader archive(source, index);
     auto entry = archive.find(name);
     if (!entry)
@@ -72,7 +72,7 @@ TEST(ZipWriting, RoundTripsEveryLevelWithAndWithoutPassword)
             EXPECT_EQ(readBack(sink.data, "small", password), bytesOf("hello"));
 
             MemorySource source(sink.data);
-            NameIndex index;
+            auto index = std::make_shared<NameIndex>();
             ArchiveReader archive(source, index);
             EXPECT_EQ(archive.archiveOffset(), 0u) << "offsets count the package header";
             EXPECT_EQ(archive.find("big.bin")->header.fields.flags, entryFlagsFor(level, !password.empty()));
@@ -97,7 +97,7 @@ TEST(ZipWriting, StoresAnEmptyNameAsDash)
     writeEntry(writer, entryNamed(""), bytesOf("x"));
     writer.close();
     MemorySource source(sink.data);
-    NameIndex index;
+    auto index = std::make_shared<NameIndex>();
     ArchiveReader archive(source, index);
     EXPECT_EQ(archive.firstEntry()->storedName, "-");
 }
@@ -111,7 +111,7 @@ TEST(ZipWriting, AWrongPasswordIsRefusedOnTheFirstRead)
     writer.close();
 
     MemorySource source(sink.data);
-    NameIndex index;
+    auto index = std::make_shared<NameIndex>();
     ArchiveReader archive(source, index);
     const EntryInfo entry = *archive.find("secret.bin");
     // Most wrong passwords fail the check byte; about one in 256 passes it
