@@ -1,11 +1,46 @@
+// zel SUBCOMMAND [options] ARGS: the command-line face of the ZEL libraries.
+
+#include "cli.h"
+#include "subcommands.h"
+
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+struct Subcommand {
+    const char* name;
+    const char* summary;
+    int (*run)(int argc, char** argv);
+};
+
+// One line per subcommand, in the order --help lists them.
+const Subcommand kSubcommands[] = {
+    {"thumbnail", "write a package's thumbnail as a picture file", RunThumbnail},
+};
+
+void PrintUsage(std::FILE* to) {
+    std::fputs("usage: zel SUBCOMMAND [options] ARGS\n\nsubcommands:\n", to);
+    for (const Subcommand& s : kSubcommands)
+        std::fprintf(to, "  %-12s %s\n", s.name, s.summary);
+    std::fputs("\nRun 'zel SUBCOMMAND --help' for the options of one.\n", to);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::puts("usage: zel SUBCOMMAND [options] ARGS");
-        return 0;
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return zeltool::kExitUsage;
     }
-    std::fputs("usage: zel SUBCOMMAND [options] ARGS\n", stderr);
-    return 2;
+    const char* name = argv[1];
+    if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0) {
+        PrintUsage(stdout);
+        return zeltool::kExitSuccess;
+    }
+    for (const Subcommand& s : kSubcommands)
+        if (std::strcmp(name, s.name) == 0)
+            return s.run(argc - 1, argv + 1);
+    std::fprintf(stderr, "zel: unknown subcommand '%s'\nTry 'zel --help'.\n", name);
+    return zeltool::kExitUsage;
 }

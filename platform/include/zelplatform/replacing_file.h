@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace zelplatform {
+
+// Writes a file so that it appears whole or not at all: the bytes go to a
+// new, exclusively created file beside the target, which is renamed over the
+// target by commit(). Without a successful commit the partial file is
+// removed and the target is left as it was.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(std::string target);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Each answers false on failure and leaves the reason in error().
+    bool open();
+    bool write(const void* data, std::size_t size);
+    bool commit();
+
+    const std::string& error() const { return error_; }
+    const std::string& temporaryPath() const { return temporaryPath_; }
+
+private:
+    struct Handle;
+
+    bool fail(const std::string& what);
+    void discard();
+
+    std::string target_;
+    std::string temporaryPath_;
+    std::string error_;
+    std::unique_ptr<Handle> handle_;
+};
+
+}  // namespace zelplatform

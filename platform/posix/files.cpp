@@ -1,0 +1,56 @@
+#include "zelplatform/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace zelplatform {
+
+std::FILE* openFile(const std::string& utf8Path, const char* mode) {
+    if (utf8Path.empty() || !mode)
+        return nullptr;
+    return std::fopen(utf8Path.c_str(), mode);
+}
+
+bool fileSize(std::FILE* file, uint64_t* size) {
+    struct stat info;
+    if (!file || fstat(fileno(file), &info) != 0 || info.st_size < 0)
+        return false;
+    *size = static_cast<uint64_t>(info.st_size);
+    return true;
+}
+
+bool seekFile(std::FILE* file, int64_t offset, int origin) {
+    return file && fseeko(file, static_cast<off_t>(offset), origin) == 0;
+}
+
+int64_t tellFile(std::FILE* file) {
+    return file ? static_cast<int64_t>(ftello(file)) : -1;
+}
+
+bool removeFile(const std::string& utf8Path) {
+    return !utf8Path.empty() && unlink(utf8Path.c_str()) == 0;
+}
+
+std::string createTemporaryFile(const std::string& prefix) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = (dir && dir[0] == '/') ? dir : "/tmp";
+    if (path.back() != '/')
+        path += '/';
+    // The prefix names the file only; it never picks another directory.
+    for (char c : prefix)
+        path += (c == '/' || c == '\0') ? '_' : c;
+    path += "XXXXXX";
+    std::vector<char> name(path.begin(), path.end());
+    name.push_back('\0');
+    // mkstemp creates the file exclusively with mode 0600.
+    int fd = mkstemp(name.data());
+    if (fd < 0)
+        return std::string();
+    close(fd);
+    return std::string(name.data());
+}
+
+}  // namespace zelplatform

@@ -1,1 +1,0 @@
-// The POSIX backend of the platform layer.

@@ -1,0 +1,106 @@
+#include "bitmap_store.h"
+
+#include <algorithm>
+#include <new>
+
+namespace zelplatform {
+
+namespace {
+
+struct Span {
+    std::int64_t first;  // first source index
+    std::int64_t count;  // source indices that merge into one target index
+};
+
+// The source indices behind target index i of a copy of `sourceLength`
+// cells onto `targetLength` cells. Nearest pixel takes the source cell under
+// the target cell's centre; merging takes every source cell it covers.
+Span sourceSpan(std::int64_t i, std::int64_t sourceLength, std::int64_t targetLength, bool merge) {
+    // i and the lengths stay below 2^33: 128 bits hold the product.
+    using Wide = __int128;
+    const auto centre = std::int64_t(Wide(2 * i + 1) * sourceLength / (Wide(2) * targetLength));
+    if (!merge || sourceLength <= targetLength)
+        return {centre, 1};
+    const auto first = std::int64_t(Wide(i) * sourceLength / targetLength);
+    const auto end = std::int64_t(Wide(i + 1) * sourceLength / targetLength);
+    return {first, std::max<std::int64_t>(end - first, 1)};
+}
+
+}  // namespace
+
+void SurfaceDeleter::operator()(Surface* surface) const noexcept {
+    if (surface && surface->selected)
+        surface->selected->selectedIn = nullptr;
+    delete surface;
+}
+
+void BrushDeleter::operator()(Brush* brush) const noexcept { delete brush; }
+
+SurfacePtr createMemorySurface() { return SurfacePtr(new (std::nothrow) Surface()); }
+
+BrushPtr createSolidBrush(Colour colour) { return BrushPtr(new (std::nothrow) Brush(colour)); }
+
+bool selectBitmap(Surface& surface, Bitmap* bitmap, Bitmap** previous) {
+    if (bitmap && bitmap->selectedIn && bitmap->selectedIn != &surface)
+        return false;
+    if (previous)
+        *previous = surface.selected;
+    if (surface.selected)
+        surface.selected->selectedIn = nullptr;
+    surface.selected = bitmap;
+    if (bitmap)
+        bitmap->selectedIn = &surface;
+    return true;
+}
+
+bool fillRect(Surface& surface, const Rect& rect, const Brush& brush) {
+    Bitmap* bitmap = surface.selected;
+    if (!bitmap)
+        return false;
+    const BitmapFormat& f = bitmap->format();
+    const std::int32_t left = std::max(rect.left, 0);
+    const std::int32_t top = std::max(rect.top, 0);
+    const std::int32_t right = std::min(rect.right, f.width);
+    const std::int32_t bottom = std::min(rect.bottom, f.height);
+    for (std::int32_t y = top; y < bottom; ++y)
+        for (std::int32_t x = left; x < right; ++x)
+            bitmap->setPixel(x, y, brush.colour);
+    return true;
+}
+
+StretchMode setStretchMode(Surface& surface, StretchMode mode) {
+    const StretchMode previous = surface.stretchMode;
+    surface.stretchMode = mode;
+    return previous;
+}
+
+bool stretchBlt(Surface& target, const Rect& to, const Surface& source, const Rect& from) {
+    Bitmap* out = target.selected;
+    const Bitmap* in = source.selected;
+    if (!out || !in || to.width() <= 0 || to.height() <= 0 || from.width() <= 0 || from.height() <= 0)
+        return false;
+    const BitmapFormat& inFormat = in->format();
+    if (from.left < 0 || from.top < 0 || from.right > inFormat.width || from.bottom > inFormat.height)
+        return false;
+
+    const BitmapFormat& outFormat = out->format();
+    const bool merge = target.stretchMode == StretchMode::BlackOnWhite;
+    const std::int64_t firstX = std::max<std::int64_t>(to.left, 0);
+    const std::int64_t endX = std::min<std::int64_t>(to.right, outFormat.width);
+    const std::int64_t firstY = std::max<std::int64_t>(to.top, 0);
+    const std::int64_t endY = std::min<std::int64_t>(to.bottom, outFormat.height);
+    for (std::int64_t y = firstY; y < endY; ++y) {
+        const Span rows = sourceSpan(y - to.top, from.height(), to.height(), merge);
+        for (std::int64_t x = firstX; x < endX; ++x) {
+            const Span columns = sourceSpan(x - to.left, from.width(), to.width(), merge);
+            Colour colour = kWhite;
+            for (std::int64_t sy = rows.first; sy < rows.first + rows.count; ++sy)
+                for (std::int64_t sx = columns.first; sx < columns.first + columns.count; ++sx)
+                    colour &= in->pixel(std::int32_t(from.left + sx), std::int32_t(from.top + sy));
+            out->setPixel(std::int32_t(x), std::int32_t(y), colour);
+        }
+    }
+    return true;
+}
+
+}  // namespace zelplatform

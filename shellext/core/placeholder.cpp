@@ -1,1 +1,0 @@
-// Shell extension core sources live beside this file.

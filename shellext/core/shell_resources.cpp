@@ -1,0 +1,24 @@
+#include "zelshell/shell_resources.h"
+
+#include "zelplatform/module_location.h"
+
+namespace ZELShell {
+
+std::string ShellResourcesPath() {
+    const std::string binaryDir = zelplatform::directoryOfLoadingBinary();
+    if (binaryDir.empty())
+        return std::string();
+    return binaryDir + "/../share/zel/ZELShellExtensionRes.txt";
+}
+
+std::unique_ptr<zelplatform::ResourceLibrary> LoadShellResources(std::string* error) {
+    const std::string path = ShellResourcesPath();
+    if (path.empty()) {
+        if (error)
+            *error = "cannot find the directory of the running binary";
+        return nullptr;
+    }
+    return zelplatform::loadResourceLibrary(path, error);
+}
+
+}  // namespace ZELShell

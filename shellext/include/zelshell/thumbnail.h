@@ -1,0 +1,41 @@
+#pragma once
+
+#include "zelplatform/bitmap.h"
+#include "zelplatform/resource_library.h"
+#include "zelcore/ZELString.h"
+
+#include <cstdint>
+
+namespace ZELShell {
+
+// Where a source picture lands in a requested box: scaled with its aspect
+// kept, centred, with margins on the left and top only.
+struct ThumbnailFit {
+    std::int32_t fittedWidth = 0;
+    std::int32_t fittedHeight = 0;
+    std::int32_t offsetX = 0;
+    std::int32_t offsetY = 0;
+
+    std::int32_t resultWidth() const { return offsetX + fittedWidth; }
+    std::int32_t resultHeight() const { return offsetY + fittedHeight; }
+};
+
+// Sizes below 1 (a degenerate box or source) count as 1, and a fitted side
+// is never below 1, so every fit gives a picture of at least 1x1.
+ThumbnailFit FitThumbnail(std::int32_t sourceWidth, std::int32_t sourceHeight,
+                          std::int32_t boxWidth, std::int32_t boxHeight);
+
+// The source scaled into the box (nearest pixel) on a white ground, in the
+// source's format. Null only when the result bitmap cannot be made.
+zelplatform::BitmapPtr ComposeThumbnail(const zelplatform::Bitmap& source, std::int32_t boxWidth,
+                                        std::int32_t boxHeight);
+
+// The package's thumbnail fitted into the box. A package without a usable
+// thumbnail (or no package at all) gets the fallback picture of `resources`
+// (which may be null). Never throws and never fails short of running out of
+// memory: the caller always gets a bitmap of at least 1x1.
+zelplatform::BitmapPtr ExtractThumbnail(const ZELCore::ZELString& path, std::int32_t width,
+                                        std::int32_t height,
+                                        const zelplatform::ResourceLibrary* resources);
+
+}  // namespace ZELShell

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ZELCore {
+
+// A sink of bytes.
+class ZELOutputStream {
+public:
+    virtual ~ZELOutputStream() = default;
+    virtual void flush() = 0;
+    // Answers the bytes accepted.
+    virtual uint32_t write(const void* buffer, uint32_t bytes) = 0;
+};
+
+} // namespace ZELCore

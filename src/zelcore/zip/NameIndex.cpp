@@ -1,0 +1,73 @@
+#include "zelcore/zip/NameIndex.h"
+
+#include <algorithm>
+
+namespace ZELCore {
+namespace zip {
+
+namespace {
+
+unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+} // namespace
+
+std::string normalizeEntryName(std::string_view name)
+{
+    size_t start = 0;
+    while (start < name.size() && isSeparator(name[start]))
+        ++start;
+    std::string out(name.substr(start));
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
+int compareFolded(std::string_view a, std::string_view b)
+{
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = fold(static_cast<unsigned char>(a[i]));
+        unsigned char y = fold(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+void NameIndex::build(std::vector<Entry> entries)
+{
+    // Folded order first so case variants sit together; exact bytes and then
+    // the entry number make the order total, so duplicates resolve to the
+    // first entry of the central directory.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        int c = compareFolded(a.name, b.name);
+        if (c != 0)
+            return c < 0;
+        if (a.name != b.name)
+            return a.name < b.name;
+        return a.number < b.number;
+    });
+    entries_ = std::move(entries);
+    built_ = true;
+}
+
+const NameIndex::Entry* NameIndex::find(std::string_view name) const
+{
+    auto lo = std::lower_bound(entries_.begin(), entries_.end(), name,
+                               [](const Entry& e, std::string_view n) { return compareFolded(e.name, n) < 0; });
+    auto hi = std::upper_bound(lo, entries_.end(), name,
+                               [](std::string_view n, const Entry& e) { return compareFolded(n, e.name) < 0; });
+    if (lo == hi)
+        return nullptr;
+    auto exact = std::lower_bound(lo, hi, name, [](const Entry& e, std::string_view n) { return e.name < n; });
+    if (exact != hi && exact->name == name)
+        return &*exact;
+    // Only case variants: the one first in the central directory.
+    return &*std::min_element(lo, hi, [](const Entry& a, const Entry& b) { return a.number < b.number; });
+}
+
+} // namespace zip
+} // namespace ZELCore

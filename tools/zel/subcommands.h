@@ -1,0 +1,4 @@
+#pragma once
+
+// Each subcommand gets its own name as argv[0] and answers an exit code.
+int RunThumbnail(int argc, char** argv);
