@@ -8,6 +8,7 @@
 #include <new>
 
 #include "zelcore/ZELException.h"
+#include "zelcore/ZELString.h"
 
 namespace ZELToolkit {
 
