@@ -43,8 +43,9 @@ double ZELString::ParseDouble(const char* text) {
     enum class Part { Integer, Fraction, Exponent };
     bool negative = false;
     const char* p = text;
-    if (*p == '-') {
-        negative = true;
+    // A leading '+' is a sign too, not the start of a fraction.
+    if (*p == '-' || *p == '+') {
+        negative = *p == '-';
         ++p;
     }
     double integer = 0.0;

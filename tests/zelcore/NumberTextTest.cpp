@@ -41,7 +41,7 @@ TEST(ParseDouble, ReadsNumberText) {
     } rows[] = {
         {"-12.5", -12.5}, {"3,25", 3.25}, {"1.5e+2", 150.0}, {"2e-1", 0.2}, {"1.2.3", 1.2},
         {"2e5", 200000.0}, {"2E+3", 2000.0}, {"42", 42.0}, {"", 0.0}, {"0.125", 0.125},
-        {"-0.5e1", -5.0},
+        {"-0.5e1", -5.0}, {"+7", 7.0},
     };
     for (const Row& row : rows)
         EXPECT_DOUBLE_EQ(ZELString::ParseDouble(row.text), row.value) << row.text;

@@ -1,0 +1,78 @@
+#include "tessa/codec/codec_texts.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "zelplatform/module_location.h"
+
+namespace Tessa {
+
+namespace {
+
+// Longer lines are not texts of ours; they are skipped rather than held.
+constexpr size_t kMaxTextBytes = 4096;
+
+struct CodecTexts {
+  std::mutex mutex;
+  std::string overridePath;
+  bool loaded = false;
+  bool present = false;
+  std::map<int32_t, std::string> texts;
+
+  void load() {
+    loaded = true;
+    present = false;
+    texts.clear();
+    std::ifstream in(overridePath.empty() ? defaultCodecTextsPath() : overridePath);
+    if (!in) return;
+    present = true;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == '#' || line.size() > kMaxTextBytes) continue;
+      char* end = nullptr;
+      long id = std::strtol(line.c_str(), &end, 10);
+      if (end == line.c_str() || id < INT32_MIN || id > INT32_MAX) continue;
+      std::string text(end);
+      if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+      texts[static_cast<int32_t>(id)] = text;
+    }
+  }
+};
+
+CodecTexts& codecTexts() {
+  static CodecTexts texts;
+  return texts;
+}
+
+}  // namespace
+
+std::string defaultCodecTextsPath() {
+  std::string dir = zelplatform::directoryOfLoadingBinary();
+  if (dir.empty()) dir = ".";
+  return dir + "/../share/zel/TessaFormatsRes.txt";
+}
+
+bool loadCodecText(int32_t id, StringBuffer& out) {
+  CodecTexts& t = codecTexts();
+  std::lock_guard<std::mutex> hold(t.mutex);
+  if (!t.loaded) t.load();
+  auto it = t.texts.find(id);
+  if (!t.present || it == t.texts.end()) {
+    out = StringBuffer::fromText("");
+    return false;
+  }
+  out = StringBuffer::fromText(it->second);
+  return true;
+}
+
+void setCodecTextsPath(const std::string& path) {
+  CodecTexts& t = codecTexts();
+  std::lock_guard<std::mutex> hold(t.mutex);
+  t.overridePath = path;
+  t.loaded = false;
+}
+
+}  // namespace Tessa

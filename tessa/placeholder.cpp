@@ -1,1 +1,0 @@
-// Tessa sources live beside this file.

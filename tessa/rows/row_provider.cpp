@@ -1,0 +1,7 @@
+#include "tessa/rows/row_provider.h"
+
+namespace Tessa {
+
+RowProviderInterface::~RowProviderInterface() = default;
+
+}  // namespace Tessa
