@@ -79,7 +79,7 @@ TiledImage::TiledImage(RowProviderInterface* provider, int32_t orientation, int3
   Size in = owned->size();
   Size out = orientation >= 4 ? Size{in.height, in.width} : in;
   try {
-    setUp(out, owned->dataModel(), tileSizeClass);
+    setUp(out, owned->dataModel(), tileSizeClass, orientation >= 4);
     fill(*owned, orientation);
   } catch (...) {
     releaseResources();
@@ -90,7 +90,7 @@ TiledImage::TiledImage(RowProviderInterface* provider, int32_t orientation, int3
 TiledImage::TiledImage(FileReadDescriptor& descriptor) {
   std::unique_ptr<RowProviderInterface> rows(descriptor.createRowProvider());
   try {
-    setUp(rows->size(), rows->dataModel(), kDefaultTileClass);
+    setUp(rows->size(), rows->dataModel(), kDefaultTileClass, false);
     fill(*rows, 0);
   } catch (...) {
     releaseResources();
@@ -98,7 +98,8 @@ TiledImage::TiledImage(FileReadDescriptor& descriptor) {
   }
 }
 
-void TiledImage::setUp(const Size& size, const DataModel& model, int32_t sizeClass) {
+void TiledImage::setUp(const Size& size, const DataModel& model, int32_t sizeClass,
+                       bool fillsColumns) {
   if (sizeClass == 5 || sizeClass == 6) sizeClass = model.tileSizeClass();
   if (!model.isTileSizeClassAllowed(sizeClass)) constructionFailure(0);
   if (size.width < 1 || size.height < 1) constructionFailure(kBadImageSize);
@@ -122,12 +123,15 @@ void TiledImage::setUp(const Size& size, const DataModel& model, int32_t sizeCla
   tileBytes_ = static_cast<int32_t>(tileBytes);
   tiles_.resize(static_cast<size_t>(count));
 
-  // Ask for the tiles that fit what is left of the budget (at least one);
-  // the budget may grant fewer.
+  // Ask for the tiles that fit what is left of the budget, but at least
+  // one band of tiles (a row of them, or a column when stored rows become
+  // columns), so that filling does not page every tile once per row. The
+  // budget may grant fewer.
   JobManager& budget = session_->jobManager();
   const int64_t unitBytes = int64_t(WindowsJobManager::kUnitKiB) * 1024;
   int64_t freeBytes = std::max<int64_t>(budget.limitUnits() - budget.unitsInUse(), 0) * unitBytes;
-  int64_t wanted = std::clamp<int64_t>(freeBytes / tileBytes_, 1, count);
+  int64_t band = std::min<int64_t>(fillsColumns ? tilesDown_ : tilesAcross_, kMaxBandBytes / tileBytes_);
+  int64_t wanted = std::clamp<int64_t>(std::max(freeBytes / tileBytes_, band), 1, count);
   grant_ = budget.grant(static_cast<int32_t>(wanted), tileBytes_);
   if (grant_.blocks < 1) constructionFailure(kImageTooLarge);
   slotTile_.assign(static_cast<size_t>(grant_.blocks), -1);

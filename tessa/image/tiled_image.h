@@ -25,6 +25,8 @@ class TiledImage : public ImageImp {
   // allocation.
   static constexpr int64_t kMaxTiles = int64_t(1) << 22;
   static constexpr int64_t kMaxImageBytes = int64_t(1) << 36;
+  // The most tile memory asked for beyond the budget, for one band.
+  static constexpr int64_t kMaxBandBytes = int64_t(64) << 20;
 
   // Reads every row of `provider` (taking ownership; it is deleted once
   // read, also when construction raises), placing them upright for the
@@ -70,7 +72,7 @@ class TiledImage : public ImageImp {
   };
 
   void releaseResources();
-  void setUp(const Size& size, const DataModel& model, int32_t sizeClass);
+  void setUp(const Size& size, const DataModel& model, int32_t sizeClass, bool fillsColumns);
   void fill(RowProviderInterface& provider, int32_t orientation);
   uint8_t* tileMemory(int64_t index, bool forWriting);
   int32_t freeSlot();
