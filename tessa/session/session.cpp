@@ -1,5 +1,6 @@
 #include "tessa/session/session.h"
 
+#include <exception>
 #include <utility>
 
 #include "tessa/image/image.h"
@@ -23,6 +24,19 @@ int32_t fileIOCodeFor(int32_t pageFileFailure) {
     case kPageFileWriteProtected: return 9;
     default: return 10;
   }
+}
+
+// A codec's identify must not raise; one that does anyway counts as not
+// recognising the file, so that identification keeps its promise.
+IdentifyResult safeIdentify(const ImageFormatCodec& codec, const FileSpecifier& file,
+                            CompanionFileLocator* locator) {
+  try {
+    return codec.identify(file, locator);
+  } catch (TESSAException* e) {
+    delete e;
+  } catch (const std::exception&) {
+  }
+  return kNotRecognized;
 }
 
 }  // namespace
@@ -164,7 +178,7 @@ IdentifyResult TESSASession::identifyFormat(const FileSpecifier& file,
   CompanionFileLocator* locator = locator_.get();
   for (int32_t i = 0; i < count_; ++i) {
     if (codecs_[i]->hasWeakSignature()) continue;
-    result = codecs_[i]->identify(file, locator);
+    result = safeIdentify(*codecs_[i], file, locator);
     if (result != kNotRecognized) {
       codec = codecs_[i];
       return result;
@@ -173,7 +187,7 @@ IdentifyResult TESSASession::identifyFormat(const FileSpecifier& file,
   for (IdentifyResult wanted : {kReadable, kUnsupportedVariant}) {
     for (int32_t i = 0; i < count_; ++i) {
       if (!codecs_[i]->hasWeakSignature()) continue;
-      result = codecs_[i]->identify(file, locator);
+      result = safeIdentify(*codecs_[i], file, locator);
       if (result == wanted) {
         codec = codecs_[i];
         return result;
