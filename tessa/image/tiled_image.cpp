@@ -150,6 +150,7 @@ void TiledImage::setUp(const Size& size, const DataModel& model, int32_t sizeCla
   if (size.width < 1 || size.height < 1) constructionFailure(kBadImageSize);
   session_ = TESSASession::instance();
   if (!session_) throw new SystemException(2, ExceptionText::kInvalidPageVolume);
+  generation_ = session_->generation();
   session_->pageVolume();  // raises without a page volume
 
   width_ = size.width;
@@ -188,7 +189,8 @@ void TiledImage::releaseResources() {
   file_.reset();
   // After the session ended, its budget and page volume are gone and took
   // this image's memory and pages with them.
-  if (!session_ || TESSASession::instance() != session_) return;
+  TESSASession* current = TESSASession::instance();
+  if (!session_ || current != session_ || current->generation() != generation_) return;
   if (grant_.blocks > 0) session_->jobManager().release(grant_);
   grant_ = MemoryGrant();
   PagingSystemInterface& pages = session_->pageVolume();

@@ -93,6 +93,7 @@ class TiledImage : public ImageImp {
   void loadFromFile(int64_t index, uint8_t* memory);
 
   TESSASession* session_ = nullptr;
+  uint64_t generation_ = 0;
   int32_t width_ = 0;
   int32_t height_ = 0;
   std::unique_ptr<DataModel> model_;

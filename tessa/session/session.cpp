@@ -16,6 +16,7 @@ namespace Tessa {
 namespace {
 
 TESSASession* gSession = nullptr;
+uint64_t gGenerations = 0;
 
 int32_t fileIOCodeFor(int32_t pageFileFailure) {
   switch (pageFileFailure) {
@@ -50,6 +51,7 @@ TESSASession* TESSASession::initialize(const FileSpecifier& pageFile, int64_t pa
   // The parts built below reach the session through instance(), so it is
   // published first; a failed construction clears it again.
   gSession = new TESSASession();
+  gSession->generation_ = ++gGenerations;
   try {
     gSession->construct(pageFile, pageFileLimit);
   } catch (...) {
