@@ -39,7 +39,7 @@ int32_t TargaReadFileFrame::bitsPerPixel() const {
 
 void TargaReadFileFrame::getPalette(int32_t count, uint8_t* triples) const {
   const int32_t n = std::max(0, std::min(count, decoder_.paletteCount()));
-  std::memcpy(triples, decoder_.palette(), static_cast<size_t>(3 * n));
+  if (n > 0) std::memcpy(triples, decoder_.palette(), static_cast<size_t>(3 * n));
 }
 
 Tessa::RowIteratorInterface* TargaReadFileFrame::createRowIterator(const Tessa::DataModel&) {
