@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include "../../support/memory_rows.h"
 #include "../../support/test_session.h"
+#include "tessa/descriptor/file_read_descriptor.h"
 #include "bmp_builder.h"
 #include "tessa/codec/property.h"
 #include "tessa/codec/property_values.h"
@@ -336,6 +338,33 @@ TEST_F(BmpRead, ReportsDensityOnlyWhenBothResolutionsArePositive) {
     std::unique_ptr<Tessa::FormatCodecPropertyInterface> byName(fr->property(p->name()));
     EXPECT_NE(byName, nullptr);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BmpDescriptor, OpensATruncatedPaletteFileThroughTheSession) {
+  TessaTest::TestSession session;
+  BmpFormatCodec codec;
+  ASSERT_TRUE(session->registerFormatCodec(&codec));
+  BmpFile f;
+  f.bits = 8;
+  f.width = 3;
+  f.height = 2;
+  f.table = {0xFF0000, 0x00FF00};
+  f.rows = {{0, 1, 0}, {1, 1, 1}};
+  f.cut = 4;  // the top row
+  const std::string path = session.dir().file("p.bmp");
+  writeBytes(path, f.bytes());
+  EXPECT_EQ(Tessa::FileReadDescriptor::identifyFormat(FileSpecifier::forPath(path), nullptr), Tessa::kTruncated);
+  Tessa::FileReadDescriptor d(FileSpecifier::forPath(path));
+  EXPECT_EQ(d.dataModel().colourKind(), Tessa::kColourPalette);
+  std::unique_ptr<Tessa::RowProviderInterface> rows(d.createRowProvider());
+  auto pulled = TessaTest::pullRows(*rows);
+  ASSERT_EQ(pulled.size(), 2u);
+  EXPECT_EQ(TessaTest::head(pulled[0], 3), Bytes({0, 0, 0}));
+  EXPECT_EQ(TessaTest::head(pulled[1], 3), Bytes({1, 1, 1}));
 }
 
 }  // namespace
