@@ -56,7 +56,9 @@ TEST_F(JfifRead, ColourAndGrayFramesMatchLibjpegPixels) {
       for (int x = 0; x < w; ++x) {
         for (int c = 0; c < n; ++c)
           ASSERT_EQ(got[y][x * (rgb ? 4 : 1) + c], want[(y * w + x) * n + c]) << x << "," << y;
-        if (rgb) ASSERT_EQ(got[y][x * 4 + 3], 255);
+        if (rgb) {
+          ASSERT_EQ(got[y][x * 4 + 3], 255);
+        }
       }
     }
   }
