@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "tessa/codec/read_interfaces.h"
 #include "tessa/descriptor/file_read_descriptor.h"
 #include "tessa/image/paging_system.h"
 #include "tessa/image/pixel_ops.h"
@@ -88,13 +89,57 @@ TiledImage::TiledImage(RowProviderInterface* provider, int32_t orientation, int3
 }
 
 TiledImage::TiledImage(FileReadDescriptor& descriptor) {
-  std::unique_ptr<RowProviderInterface> rows(descriptor.createRowProvider());
   try {
+    TESSASession* session = TESSASession::instance();
+    auto* imp = dynamic_cast<FileReadDescriptorImp*>(&descriptor.rep());
+    if (session && imp && !imp->isFromStream()) {
+      const Size size = descriptor.size();
+      const DataModel& model = descriptor.dataModel();
+      auto* tiles = dynamic_cast<DirectTileReadInterface*>(&imp->frame());
+      const int32_t edge = 64 << model.tileSizeClass();
+      if (session->isDirectTileReadEnabled() && imp->supportsAccess(1) && tiles &&
+          tiles->tileSize() == edge)
+        source_ = Source::kDirectTiles;
+      else if (session->delayLoadMode() != 2 && int64_t(size.width) * size.height > 0x100000 &&
+               imp->supportsAccess(3))
+        source_ = Source::kDelayLoad;
+      if (source_ != Source::kRows) {
+        setUp(size, model, kDefaultTileClass, false);
+        for (Tile& t : tiles_) t.inFile = true;
+        file_ = std::make_unique<FileReadDescriptor>(descriptor);
+        int32_t retention = session->descriptorRetention();
+        if (retention == 0 || (retention == 2 && file_->accessKind() != 2)) file_->close();
+        return;
+      }
+    }
+    std::unique_ptr<RowProviderInterface> rows(descriptor.createRowProvider());
     setUp(rows->size(), rows->dataModel(), kDefaultTileClass, false);
     fill(*rows, 0);
   } catch (...) {
     releaseResources();
     throw;
+  }
+}
+
+void TiledImage::loadFromFile(int64_t index, uint8_t* memory) {
+  auto& imp = dynamic_cast<FileReadDescriptorImp&>(file_->rep());
+  const int32_t column = static_cast<int32_t>(index % tilesAcross_);
+  const int32_t row = static_cast<int32_t>(index / tilesAcross_);
+  if (source_ == Source::kDirectTiles) {
+    auto* tiles = dynamic_cast<DirectTileReadInterface*>(&imp.frame());
+    StaticBuffer buffer(memory, tileBytes_);
+    if (!tiles || !tiles->readTile(row, column, buffer))
+      throw new ImageException(5, "TiledImage: a tile could not be read from the file");
+    return;
+  }
+  // Delay-loaded: the tile's part of the frame through a region provider.
+  Point origin{column * edge_, row * edge_};
+  Size part{std::min(edge_, width_ - origin.x), std::min(edge_, height_ - origin.y)};
+  std::unique_ptr<RowProviderInterface> rows(imp.createRowProvider(origin, part));
+  DataBuffer buffer(rows->bytesPerRow());
+  for (int32_t y = 0; y < part.height && rows->rowsRemaining() > 0; ++y) {
+    rows->getNextRow(buffer);
+    copyPixels(buffer.data(), 0, memory + int64_t(y) * tileRowBytes_, 0, part.width, model_->bitsPerPixel());
   }
 }
 
@@ -105,6 +150,7 @@ void TiledImage::setUp(const Size& size, const DataModel& model, int32_t sizeCla
   if (size.width < 1 || size.height < 1) constructionFailure(kBadImageSize);
   session_ = TESSASession::instance();
   if (!session_) throw new SystemException(2, ExceptionText::kInvalidPageVolume);
+  generation_ = session_->generation();
   session_->pageVolume();  // raises without a page volume
 
   width_ = size.width;
@@ -140,9 +186,11 @@ void TiledImage::setUp(const Size& size, const DataModel& model, int32_t sizeCla
 TiledImage::~TiledImage() { releaseResources(); }
 
 void TiledImage::releaseResources() {
+  file_.reset();
   // After the session ended, its budget and page volume are gone and took
   // this image's memory and pages with them.
-  if (!session_ || TESSASession::instance() != session_) return;
+  TESSASession* current = TESSASession::instance();
+  if (!session_ || current != session_ || current->generation() != generation_) return;
   if (grant_.blocks > 0) session_->jobManager().release(grant_);
   grant_ = MemoryGrant();
   PagingSystemInterface& pages = session_->pageVolume();
@@ -187,6 +235,9 @@ uint8_t* TiledImage::tileMemory(int64_t index, bool forWriting) {
     if (t.page >= 0) {
       if (!session_->pageVolume().read(t.page, memory, tileBytes_))
         throw new SystemException(5, "TiledImage: a tile could not be read from the page file");
+    } else if (t.inFile) {
+      std::memset(memory, 0, static_cast<size_t>(tileBytes_));
+      loadFromFile(index, memory);
     } else {
       uint64_t value = pixelValueOf(clear_, *model_);
       if (value == 0)
@@ -198,7 +249,11 @@ uint8_t* TiledImage::tileMemory(int64_t index, bool forWriting) {
     t.slot = slot;
     slotTile_[static_cast<size_t>(slot)] = index;
   }
-  if (forWriting) t.dirty = true;
+  if (forWriting) {
+    // A changed tile lives in the page volume from now on.
+    t.dirty = true;
+    t.inFile = false;
+  }
   return slotMemory(t.slot);
 }
 
@@ -282,6 +337,7 @@ void TiledImage::clear() {
     if (t.page >= 0) pages.release(t.page);
     t.page = -1;
     t.dirty = false;
+    t.inFile = false;
     t.slot = -1;
   }
   std::fill(slotTile_.begin(), slotTile_.end(), -1);

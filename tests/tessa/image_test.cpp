@@ -200,3 +200,15 @@ TEST(TiledImage, RefusesSizesAndClassesItCannotHold) {
                 [] { Image i(new MemoryRows(BitonalModel(), 8, {{0}}), 0, 2); }),
             0);
 }
+
+TEST(TiledImage, OutlivingItsSessionLeavesTheNextOneAlone) {
+  auto first = std::make_unique<TestSession>();
+  auto image = std::make_unique<Image>(new MemoryRows(RgbGrayModel(), 300, pattern(300, 300)), 0,
+                                       TiledImage::kDefaultTileClass);
+  first.reset();  // the session ends while the image lives
+  TestSession second;
+  std::vector<uint8_t> pixels(8);
+  Image other(pixels.data(), Size{1, 1}, RgbGrayModel());
+  image.reset();
+  EXPECT_TRUE(second->hasImages());  // the old image did not unregister this one
+}

@@ -27,6 +27,7 @@ public:
                      ZELPackageReader* reader);
     ~ZELEFolioSection() override;
 
+    using ZELSection::buildInterface;
     ZELInterface* buildInterface() override;
     ZELResource* readDescriptor(ZELSectionDescriptorReader* reader) override;
 

@@ -25,6 +25,7 @@ public:
                       ZELPackageReader* reader);
     ~ZELEVolumeSection() override;
 
+    using ZELSection::buildInterface;
     ZELInterface* buildInterface() override;
     ZELResource* readDescriptor(ZELSectionDescriptorReader* reader) override;
 

@@ -114,8 +114,11 @@ void ZELResourceContainer::addResource(ZELResource* resource, bool own, bool rep
         // Adding a resource that is held already changes nothing.
         if (held->second == resource)
             return;
-        if (!replace)
+        if (!replace) {
+            // Not taken: the caller keeps the resource.
+            resource->disown(this, true);
             return;
+        }
         _remove(held->second, deleteReplaced);
     }
     m_byHref[resource->href()] = resource;

@@ -55,7 +55,8 @@ public:
 
     // A resource without href gets a generated 22-character one. With
     // `replace`, a different resource held under the same href is removed
-    // first (and deleted when `deleteReplaced` is set and it is owned here).
+    // first (and deleted when `deleteReplaced` is set and it is owned here);
+    // without it, the new resource is not taken and stays the caller's.
     void addResource(ZELResource* resource, bool own = true, bool replace = true,
                      bool deleteReplaced = true, ZELResource* parent = nullptr);
     // Answers the resource when it is not deleted.

@@ -57,6 +57,8 @@ public:
     virtual void rename(const ZELCore::ZELString& text);
     // The document interface this kind needs (owned by the caller), or null.
     virtual ZELInterface* buildInterface();
+    // The element builder's operation of the same name stays reachable.
+    using ZELXMLElementBuilder::buildInterface;
     virtual void setPlotOrder(double plotOrder);
     virtual void _parseDocument(ZELCore::ZELInputStream& stream, ZELXMLCallback& reader);
     virtual void _readDescriptorResource(ZELResource* resource, ZELSectionDescriptorReader& reader);
