@@ -1,6 +1,7 @@
 #include "contained_thumbnail.h"
 
 #include "package_thumbnail.h"
+#include "zelshell/thumbnail.h"
 #include "zelshell/thumbnail_limits.h"
 #include "zelplatform/contained_run.h"
 #include "zelplatform/files.h"
@@ -74,6 +75,14 @@ zelplatform::BitmapPtr ReadPackageThumbnailContained(const ZELCore::ZELString& p
     if (result.outcome != zelplatform::ContainedOutcome::Finished || result.output.empty())
         return nullptr;
     return receivePicture(result.output);
+}
+
+zelplatform::BitmapPtr PackageThumbnail(const ZELCore::ZELString& path) {
+    try {
+        return ReadPackageThumbnailContained(path);
+    } catch (...) {
+        return nullptr;  // out of memory while starting the run
+    }
 }
 
 }  // namespace ZELShell
