@@ -18,7 +18,7 @@ constexpr uint64_t kEndSearchWindow = 0xFFFF + kEndRecordSize;
 
 void readExactly(ByteSource& source, uint64_t offset, void* buffer, size_t bytes)
 {
-    if (source.readAt(offset, buffer, bytes) != bytes)
+    if (bytes > 0 && source.readAt(offset, buffer, bytes) != bytes)
         badArchive("Archive is shorter than its directory says");
 }
 

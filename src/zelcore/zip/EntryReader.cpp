@@ -27,6 +27,8 @@ bool EntryReader::localSizesAgree(uint64_t localPosition, const LocalHeader& loc
     // when they fit; the central directory has them in 32 bits.
     if (local.fields.compressedSize != kSizeInExtension && local.fields.uncompressedSize != kSizeInExtension)
         return false;
+    if (local.extraLength == 0)
+        return false;
     std::vector<uint8_t> extra(local.extraLength);
     if (source_.readAt(localPosition + kLocalHeaderSize + local.nameLength, extra.data(), extra.size()) != extra.size())
         return false;

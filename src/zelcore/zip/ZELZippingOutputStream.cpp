@@ -2,9 +2,9 @@
 
 #include "zelcore/ZELException.h"
 #include "zelcore/zip/DosTime.h"
-#include "zelcore/zip/RandomBytes.h"
 #include "zelcore/zip/ZipErrorMapping.h"
 #include "zelcore/zip/ZipHandles.h"
+#include "zelplatform/random.h"
 
 #include <ctime>
 
@@ -37,7 +37,9 @@ void ZELZippingOutputStream::open(const ZELString& name, const ZELString& passwo
     const zip::DosDateTime now = zip::toDosDateTime(std::time(nullptr));
     entry.dosTime = now.time;
     entry.dosDate = now.date;
-    if (!entry.password.empty() && !zip::fillRandomBytes(entry.randomBytes.data(), entry.randomBytes.size()))
+    // The header's random bytes come from the system's cryptographic source
+    // so that the encryption header cannot be predicted.
+    if (!entry.password.empty() && !zelplatform::randomBytes(entry.randomBytes.data(), entry.randomBytes.size()))
         ZEL_THROW(ZELIOException, u"Failed to open new file in archive", kFunction);
     try {
         handle->writer->startEntry(entry);

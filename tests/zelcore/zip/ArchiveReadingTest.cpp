@@ -77,7 +77,9 @@ TEST(ZipReading, FindsTheEndRecordBehindAComment)
 
 TEST(ZipReading, LooksNamesUpExactlyThenIgnoringCase)
 {
+    const std::string longName = "Section_1/" + std::string(290, 'x') + ".png";
     RawArchive a = buildArchive({
+        {longName, bytesOf("long"), false},
         {"manifest.xml", bytesOf("m"), false},
         {"a\\b.png", bytesOf("ab"), false},
         {"res/bAAAQ", bytesOf("lower"), false},
@@ -97,6 +99,9 @@ TEST(ZipReading, LooksNamesUpExactlyThenIgnoringCase)
         {"res\\BAAAQ", "res/BAAAQ"},       {"res/bAAAQ", "res/bAAAQ"},        {"RES/baaaq", "res/bAAAQ"},
         {"", nullptr},
     };
+    // Names are compared whole: a prefix of a long name is another name.
+    EXPECT_EQ(archive.find(longName)->storedName, longName);
+    EXPECT_FALSE(archive.find(longName.substr(0, 255)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wanted);
         auto found = archive.find(c.wanted);

@@ -142,6 +142,20 @@ TEST(ZipWriting, AWrongPasswordIsRefusedOnTheFirstRead)
     EXPECT_EQ(readBack(sink.data, "secret.bin", "right"), data);
 }
 
+TEST(ZipWriting, HoldsAtMost65535Entries)
+{
+    MemorySink sink;
+    ArchiveWriter writer(sink);
+    for (int i = 0; i < 0xFFFF; ++i)
+        writeEntry(writer, entryNamed(std::to_string(i), 0), {});
+    EXPECT_THROW(writer.startEntry(entryNamed("one too many", 0)), ZipError);
+    writer.close();
+    MemorySource source(sink.data);
+    ArchiveReader archive(source, std::make_shared<NameIndex>());
+    EXPECT_EQ(archive.entryCount(), 0xFFFFu);
+    EXPECT_TRUE(archive.find("65534"));
+}
+
 TEST(ZipWriting, RefusesWhatTheFormatCannotHold)
 {
     {

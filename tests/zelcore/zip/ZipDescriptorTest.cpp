@@ -11,6 +11,8 @@
 #include "zelcore/zip/ZELUnzippingInputStream.h"
 #include "zelcore/zip/ZELZipFileDescriptor.h"
 #include "zelcore/zip/ZELZippingOutputStream.h"
+#include "zelcore/zip/ArchiveReader.h"
+#include "zelcore/zip/TraditionalCipher.h"
 
 #include <filesystem>
 #include <fstream>
@@ -176,6 +178,27 @@ TEST_F(ZipDescriptorTest, ChecksThePasswordOnTheFirstRead)
             << wrong;
     }
     EXPECT_EQ(unzipped(archive, "secret.bin", "open sesame"), secret);
+}
+
+TEST_F(ZipDescriptorTest, EncryptionHeadersAreUnpredictable)
+{
+    // Entries written within the same second must still open with different
+    // random bytes; a clock-seeded generator would repeat them.
+    writePackage("e.zel", {{"a", bytesOf("same")}, {"b", bytesOf("same")}, {"c", bytesOf("same")}}, "pw", 6);
+    const Bytes bytes = fileBytes("e.zel");
+    MemorySource source(bytes);
+    zip::ArchiveReader archive(source, std::make_shared<zip::NameIndex>());
+    std::vector<Bytes> randomParts;
+    for (const char* name : {"a", "b", "c"}) {
+        const zip::EntryInfo entry = *archive.find(name);
+        const size_t at = entry.header.localHeaderOffset + zip::kLocalHeaderSize + entry.header.nameLength;
+        Bytes header(bytes.begin() + at, bytes.begin() + at + zip::kEncryptionHeaderSize);
+        zip::TraditionalCipher("pw").decrypt(header.data(), header.size());
+        randomParts.emplace_back(header.begin(), header.begin() + 10);
+    }
+    EXPECT_NE(randomParts[0], randomParts[1]);
+    EXPECT_NE(randomParts[1], randomParts[2]);
+    EXPECT_NE(randomParts[0], randomParts[2]);
 }
 
 TEST_F(ZipDescriptorTest, ReportsDamageWithTheLibrarysExceptions)

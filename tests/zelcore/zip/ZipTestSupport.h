@@ -22,7 +22,7 @@ public:
     uint64_t size() override { return data_.size(); }
     size_t readAt(uint64_t offset, void* buffer, size_t bytes) override
     {
-        if (offset >= data_.size())
+        if (offset >= data_.size() || bytes == 0)
             return 0;
         size_t n = std::min<uint64_t>(bytes, data_.size() - offset);
         std::memcpy(buffer, data_.data() + offset, n);
@@ -39,6 +39,8 @@ public:
     uint64_t position() const override { return data.size(); }
     void append(const void* buffer, size_t bytes) override
     {
+        if (bytes == 0)
+            return;
         auto p = static_cast<const uint8_t*>(buffer);
         data.insert(data.end(), p, p + bytes);
     }
