@@ -41,7 +41,7 @@ class ModuleHostTest(unittest.TestCase):
     def test_cpp_host_gets_the_fitted_thumbnail(self):
         package = os.path.join(self.dir, "p.zel")
         picture = Image.new("RGB", (200, 100), (200, 30, 40))
-        write_package(package, [("a", ["a\\t.bmp"])], {"a\\t.bmp": image_bytes(picture, "BMP")})
+        write_package(package, [("a", ["a\\t.png"])], {"a\\t.png": image_bytes(picture, "PNG")})
         out = os.path.join(self.dir, "out.ppm")
         r = self.host("zel_module_host", package, "96", "96", out)
         self.assertEqual(r.returncode, 0, r.stderr)
