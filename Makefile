@@ -33,3 +33,14 @@ asan: deps
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+
+# Runs every fuzz target for $(SECONDS) seconds, starting from the seeds in
+# fuzz/corpus/<name>/; new inputs go to $(FUZZ_BUILD)/corpus/<name>/.
+fuzz:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DZEL_BUILD_FUZZERS=ON -DZEL_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	set -e; for target in $(FUZZ_BUILD)/bin/*_fuzz; do \
+	  name=$$(basename $$target _fuzz); mkdir -p $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$$name; \
+	  $$target -max_total_time=$(SECONDS) $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$$name; \
+	done

@@ -265,10 +265,14 @@ RowProviderInterface* FileReadDescriptorImp::createScaledRowProvider(double scal
   ReadImageFileFrameInterface& f = requireFrame();
   Size full;
   f.getDimensions(full.height, full.width);
-  Size target;
-  target.width = static_cast<int32_t>(std::max(1.0, std::trunc(full.width * scale)));
-  target.height = static_cast<int32_t>(std::max(1.0, std::trunc(full.height * scale)));
-  if (!(scale > 0) || !std::isfinite(scale)) target = full;
+  // Each side truncated toward zero, at least 1 and at most what a size
+  // holds (a huge factor must not overflow the conversion).
+  auto scaled = [scale](int32_t side) {
+    double v = std::trunc(double(side) * scale);
+    return static_cast<int32_t>(std::clamp(v, 1.0, double(INT32_MAX)));
+  };
+  Size target = full;
+  if (scale > 0 && std::isfinite(scale)) target = Size{scaled(full.width), scaled(full.height)};
 
   std::unique_ptr<RowProviderInterface> provider;
   Size from = full;

@@ -21,11 +21,15 @@ Image::Image(FileReadDescriptor& descriptor) : rep_(std::make_unique<TiledImage>
 }
 
 void Image::registerWithSession() {
-  if (TESSASession* s = TESSASession::instance()) rep_->setIdentifier(s->registerImage(rep_.get()));
+  if (TESSASession* s = TESSASession::instance()) {
+    rep_->setIdentifier(s->registerImage(rep_.get()));
+    sessionGeneration_ = s->generation();
+  }
 }
 
 Image::~Image() {
-  if (TESSASession* s = TESSASession::instance()) s->unregisterImage(rep_->identifier());
+  TESSASession* s = TESSASession::instance();
+  if (s && s->generation() == sessionGeneration_) s->unregisterImage(rep_->identifier());
 }
 
 bool paste(Image* image, RowProviderInterface* provider, const Point& origin, bool blend) {

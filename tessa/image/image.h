@@ -47,6 +47,7 @@ class Image {
   void registerWithSession();
 
   std::unique_ptr<ImageImp> rep_;
+  uint64_t sessionGeneration_ = 0;  // of the session it is registered with
 };
 
 // Pastes when the image exists and the provider is valid. Answers false

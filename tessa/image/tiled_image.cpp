@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "tessa/codec/read_interfaces.h"
 #include "tessa/descriptor/file_read_descriptor.h"
 #include "tessa/image/paging_system.h"
 #include "tessa/image/pixel_ops.h"
@@ -79,7 +80,7 @@ TiledImage::TiledImage(RowProviderInterface* provider, int32_t orientation, int3
   Size in = owned->size();
   Size out = orientation >= 4 ? Size{in.height, in.width} : in;
   try {
-    setUp(out, owned->dataModel(), tileSizeClass);
+    setUp(out, owned->dataModel(), tileSizeClass, orientation >= 4);
     fill(*owned, orientation);
   } catch (...) {
     releaseResources();
@@ -88,9 +89,31 @@ TiledImage::TiledImage(RowProviderInterface* provider, int32_t orientation, int3
 }
 
 TiledImage::TiledImage(FileReadDescriptor& descriptor) {
-  std::unique_ptr<RowProviderInterface> rows(descriptor.createRowProvider());
   try {
-    setUp(rows->size(), rows->dataModel(), kDefaultTileClass);
+    TESSASession* session = TESSASession::instance();
+    auto* imp = dynamic_cast<FileReadDescriptorImp*>(&descriptor.rep());
+    if (session && imp && !imp->isFromStream()) {
+      const Size size = descriptor.size();
+      const DataModel& model = descriptor.dataModel();
+      auto* tiles = dynamic_cast<DirectTileReadInterface*>(&imp->frame());
+      const int32_t edge = 64 << model.tileSizeClass();
+      if (session->isDirectTileReadEnabled() && imp->supportsAccess(1) && tiles &&
+          tiles->tileSize() == edge)
+        source_ = Source::kDirectTiles;
+      else if (session->delayLoadMode() != 2 && int64_t(size.width) * size.height > 0x100000 &&
+               imp->supportsAccess(3))
+        source_ = Source::kDelayLoad;
+      if (source_ != Source::kRows) {
+        setUp(size, model, kDefaultTileClass, false);
+        for (Tile& t : tiles_) t.inFile = true;
+        file_ = std::make_unique<FileReadDescriptor>(descriptor);
+        int32_t retention = session->descriptorRetention();
+        if (retention == 0 || (retention == 2 && file_->accessKind() != 2)) file_->close();
+        return;
+      }
+    }
+    std::unique_ptr<RowProviderInterface> rows(descriptor.createRowProvider());
+    setUp(rows->size(), rows->dataModel(), kDefaultTileClass, false);
     fill(*rows, 0);
   } catch (...) {
     releaseResources();
@@ -98,12 +121,36 @@ TiledImage::TiledImage(FileReadDescriptor& descriptor) {
   }
 }
 
-void TiledImage::setUp(const Size& size, const DataModel& model, int32_t sizeClass) {
+void TiledImage::loadFromFile(int64_t index, uint8_t* memory) {
+  auto& imp = dynamic_cast<FileReadDescriptorImp&>(file_->rep());
+  const int32_t column = static_cast<int32_t>(index % tilesAcross_);
+  const int32_t row = static_cast<int32_t>(index / tilesAcross_);
+  if (source_ == Source::kDirectTiles) {
+    auto* tiles = dynamic_cast<DirectTileReadInterface*>(&imp.frame());
+    StaticBuffer buffer(memory, tileBytes_);
+    if (!tiles || !tiles->readTile(row, column, buffer))
+      throw new ImageException(5, "TiledImage: a tile could not be read from the file");
+    return;
+  }
+  // Delay-loaded: the tile's part of the frame through a region provider.
+  Point origin{column * edge_, row * edge_};
+  Size part{std::min(edge_, width_ - origin.x), std::min(edge_, height_ - origin.y)};
+  std::unique_ptr<RowProviderInterface> rows(imp.createRowProvider(origin, part));
+  DataBuffer buffer(rows->bytesPerRow());
+  for (int32_t y = 0; y < part.height && rows->rowsRemaining() > 0; ++y) {
+    rows->getNextRow(buffer);
+    copyPixels(buffer.data(), 0, memory + int64_t(y) * tileRowBytes_, 0, part.width, model_->bitsPerPixel());
+  }
+}
+
+void TiledImage::setUp(const Size& size, const DataModel& model, int32_t sizeClass,
+                       bool fillsColumns) {
   if (sizeClass == 5 || sizeClass == 6) sizeClass = model.tileSizeClass();
   if (!model.isTileSizeClassAllowed(sizeClass)) constructionFailure(0);
   if (size.width < 1 || size.height < 1) constructionFailure(kBadImageSize);
   session_ = TESSASession::instance();
   if (!session_) throw new SystemException(2, ExceptionText::kInvalidPageVolume);
+  generation_ = session_->generation();
   session_->pageVolume();  // raises without a page volume
 
   width_ = size.width;
@@ -122,12 +169,15 @@ void TiledImage::setUp(const Size& size, const DataModel& model, int32_t sizeCla
   tileBytes_ = static_cast<int32_t>(tileBytes);
   tiles_.resize(static_cast<size_t>(count));
 
-  // Ask for the tiles that fit what is left of the budget (at least one);
-  // the budget may grant fewer.
+  // Ask for the tiles that fit what is left of the budget, but at least
+  // one band of tiles (a row of them, or a column when stored rows become
+  // columns), so that filling does not page every tile once per row. The
+  // budget may grant fewer.
   JobManager& budget = session_->jobManager();
   const int64_t unitBytes = int64_t(WindowsJobManager::kUnitKiB) * 1024;
   int64_t freeBytes = std::max<int64_t>(budget.limitUnits() - budget.unitsInUse(), 0) * unitBytes;
-  int64_t wanted = std::clamp<int64_t>(freeBytes / tileBytes_, 1, count);
+  int64_t band = std::min<int64_t>(fillsColumns ? tilesDown_ : tilesAcross_, kMaxBandBytes / tileBytes_);
+  int64_t wanted = std::clamp<int64_t>(std::max(freeBytes / tileBytes_, band), 1, count);
   grant_ = budget.grant(static_cast<int32_t>(wanted), tileBytes_);
   if (grant_.blocks < 1) constructionFailure(kImageTooLarge);
   slotTile_.assign(static_cast<size_t>(grant_.blocks), -1);
@@ -136,9 +186,11 @@ void TiledImage::setUp(const Size& size, const DataModel& model, int32_t sizeCla
 TiledImage::~TiledImage() { releaseResources(); }
 
 void TiledImage::releaseResources() {
+  file_.reset();
   // After the session ended, its budget and page volume are gone and took
   // this image's memory and pages with them.
-  if (!session_ || TESSASession::instance() != session_) return;
+  TESSASession* current = TESSASession::instance();
+  if (!session_ || current != session_ || current->generation() != generation_) return;
   if (grant_.blocks > 0) session_->jobManager().release(grant_);
   grant_ = MemoryGrant();
   PagingSystemInterface& pages = session_->pageVolume();
@@ -183,6 +235,9 @@ uint8_t* TiledImage::tileMemory(int64_t index, bool forWriting) {
     if (t.page >= 0) {
       if (!session_->pageVolume().read(t.page, memory, tileBytes_))
         throw new SystemException(5, "TiledImage: a tile could not be read from the page file");
+    } else if (t.inFile) {
+      std::memset(memory, 0, static_cast<size_t>(tileBytes_));
+      loadFromFile(index, memory);
     } else {
       uint64_t value = pixelValueOf(clear_, *model_);
       if (value == 0)
@@ -194,7 +249,11 @@ uint8_t* TiledImage::tileMemory(int64_t index, bool forWriting) {
     t.slot = slot;
     slotTile_[static_cast<size_t>(slot)] = index;
   }
-  if (forWriting) t.dirty = true;
+  if (forWriting) {
+    // A changed tile lives in the page volume from now on.
+    t.dirty = true;
+    t.inFile = false;
+  }
   return slotMemory(t.slot);
 }
 
@@ -278,6 +337,7 @@ void TiledImage::clear() {
     if (t.page >= 0) pages.release(t.page);
     t.page = -1;
     t.dirty = false;
+    t.inFile = false;
     t.slot = -1;
   }
   std::fill(slotTile_.begin(), slotTile_.end(), -1);

@@ -33,6 +33,8 @@ class ImageFilter : public RowProviderInterface {
   virtual ColorValue mapColor(const ColorValue& value) const;
 
   int32_t numInputs() const { return count_; }
+  // Raises code 1 "No valid inputs" without inputs; null past the last.
+  RowProviderInterface* input(int32_t index) const;
 
  protected:
   // Takes ownership of a non-null provider; with the output model already
@@ -46,7 +48,6 @@ class ImageFilter : public RowProviderInterface {
   // Output size = `size`, output model = the single input's model.
   void init(const Size& size);
   void init(const Size& size, const DataModel& model);
-  RowProviderInterface* input(int32_t index) const;
 
   bool isInitialised() const { return outputModel_ != nullptr; }
   const Size& outputSize() const { return size_; }

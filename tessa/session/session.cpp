@@ -1,5 +1,6 @@
 #include "tessa/session/session.h"
 
+#include <exception>
 #include <utility>
 
 #include "tessa/image/image.h"
@@ -15,6 +16,7 @@ namespace Tessa {
 namespace {
 
 TESSASession* gSession = nullptr;
+uint64_t gGenerations = 0;
 
 int32_t fileIOCodeFor(int32_t pageFileFailure) {
   switch (pageFileFailure) {
@@ -23,6 +25,19 @@ int32_t fileIOCodeFor(int32_t pageFileFailure) {
     case kPageFileWriteProtected: return 9;
     default: return 10;
   }
+}
+
+// A codec's identify must not raise; one that does anyway counts as not
+// recognising the file, so that identification keeps its promise.
+IdentifyResult safeIdentify(const ImageFormatCodec& codec, const FileSpecifier& file,
+                            CompanionFileLocator* locator) {
+  try {
+    return codec.identify(file, locator);
+  } catch (TESSAException* e) {
+    delete e;
+  } catch (const std::exception&) {
+  }
+  return kNotRecognized;
 }
 
 }  // namespace
@@ -36,6 +51,7 @@ TESSASession* TESSASession::initialize(const FileSpecifier& pageFile, int64_t pa
   // The parts built below reach the session through instance(), so it is
   // published first; a failed construction clears it again.
   gSession = new TESSASession();
+  gSession->generation_ = ++gGenerations;
   try {
     gSession->construct(pageFile, pageFileLimit);
   } catch (...) {
@@ -164,7 +180,7 @@ IdentifyResult TESSASession::identifyFormat(const FileSpecifier& file,
   CompanionFileLocator* locator = locator_.get();
   for (int32_t i = 0; i < count_; ++i) {
     if (codecs_[i]->hasWeakSignature()) continue;
-    result = codecs_[i]->identify(file, locator);
+    result = safeIdentify(*codecs_[i], file, locator);
     if (result != kNotRecognized) {
       codec = codecs_[i];
       return result;
@@ -173,7 +189,7 @@ IdentifyResult TESSASession::identifyFormat(const FileSpecifier& file,
   for (IdentifyResult wanted : {kReadable, kUnsupportedVariant}) {
     for (int32_t i = 0; i < count_; ++i) {
       if (!codecs_[i]->hasWeakSignature()) continue;
-      result = codecs_[i]->identify(file, locator);
+      result = safeIdentify(*codecs_[i], file, locator);
       if (result == wanted) {
         codec = codecs_[i];
         return result;

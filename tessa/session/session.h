@@ -98,6 +98,9 @@ class TESSASession : public TESSASettingsInterface {
   // Raises SystemException code 2 "Invalid Page Volume" without one.
   WindowsTempPagingSystem& pageVolume() const;
   int32_t registryCapacity() const { return capacity_; }
+  // Counts sessions over the process's life, so that an object outliving
+  // its session never mistakes a later one at the same address for it.
+  uint64_t generation() const { return generation_; }
 
   // The live images, by identifier.
   int64_t registerImage(ImageImp* image);
@@ -123,6 +126,7 @@ class TESSASession : public TESSASettingsInterface {
   int32_t delayLoadMode_ = 0;
   bool directTileReadDisabled_ = false;
   std::unique_ptr<MutexLock> lock_;
+  uint64_t generation_ = 0;
 };
 
 }  // namespace Tessa

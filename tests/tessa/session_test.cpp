@@ -98,6 +98,24 @@ TEST(SessionIdentification, AsksStrongCodecsInOrderThenWeakOnesTwice) {
   }
 }
 
+TEST(SessionIdentification, ACodecThatRaisesCountsAsNotRecognising) {
+  class Raising : public ScriptedCodec {
+   public:
+    Raising() : ScriptedCodec("raising", kReadable, nullptr) {}
+    IdentifyResult identify(const FileSpecifier&, CompanionFileLocator*) const override {
+      throw new FormatCodecException(kCorruptImage, "Corrupt image file");
+    }
+  };
+  TestSession session;
+  Raising raising;
+  ScriptedCodec next("next", kReadable, nullptr);
+  session->registerFormatCodec(&raising);
+  session->registerFormatCodec(&next);
+  ImageFormatCodec* chosen = nullptr;
+  EXPECT_EQ(session->identifyFormat(FileSpecifier::forPath("/x"), chosen), kReadable);
+  EXPECT_EQ(chosen, &next);
+}
+
 TEST(SessionIdentification, NoCodecsMeansNotRecognized) {
   TestSession session;
   ImageFormatCodec* chosen = nullptr;

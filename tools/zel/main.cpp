@@ -17,6 +17,8 @@ struct Subcommand {
 // One line per subcommand, in the order --help lists them.
 const Subcommand kSubcommands[] = {
     {"thumbnail", "write a package's thumbnail as a picture file", RunThumbnail},
+    {"info", "show a package's manifest, sections and resources", RunInfo},
+    {"extract", "write one archive entry of a package", RunExtract},
 };
 
 void PrintUsage(std::FILE* to) {

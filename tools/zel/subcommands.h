@@ -2,3 +2,5 @@
 
 // Each subcommand gets its own name as argv[0] and answers an exit code.
 int RunThumbnail(int argc, char** argv);
+int RunInfo(int argc, char** argv);
+int RunExtract(int argc, char** argv);

@@ -64,6 +64,14 @@ inline std::vector<std::vector<uint8_t>> pullRows(Tessa::RowProviderInterface& p
   return out;
 }
 
+// The bytes of RGBA pixels.
+inline std::vector<uint8_t> rgbaBytes(std::initializer_list<Tessa::Rgba> pixels) {
+  std::vector<uint8_t> out(pixels.size() * 4);
+  size_t i = 0;
+  for (Tessa::Rgba p : pixels) Tessa::storeRgba(out.data() + 4 * i++, p);
+  return out;
+}
+
 // The first `n` bytes of a row.
 inline std::vector<uint8_t> head(const std::vector<uint8_t>& row, size_t n) {
   return std::vector<uint8_t>(row.begin(), row.begin() + static_cast<long>(n));

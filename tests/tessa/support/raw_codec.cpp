@@ -6,6 +6,7 @@
 #include "tessa/codec/file_reader.h"
 #include "tessa/codec/property.h"
 #include "tessa/codec/read_interfaces.h"
+#include "tessa/image/pixel_ops.h"
 #include "tessa/model/data_model.h"
 #include "tessa/rows/data_buffer.h"
 #include "tessa/session/exceptions.h"
@@ -55,44 +56,82 @@ bool readHeader(const ImageFileReader& file, Header& h) {
   return true;
 }
 
-class RawRowIterator : public RowIteratorInterface {
+// Rows of a region of the image; the whole image unless narrowed.
+class RawRowIterator : public SubRegionRowIteratorInterface {
  public:
-  RawRowIterator(const ImageFileReader& file, const Header& h) : file_(file), h_(h) {
+  RawRowIterator(const ImageFileReader& file, const Header& h)
+      : file_(file), h_(h), region_(h.height, h.width) {
     row_.resize(static_cast<int32_t>(h.rowBytes));
+    out_.resize(static_cast<int32_t>(h.rowBytes));
   }
-  int32_t rowBytes() const override { return static_cast<int32_t>(h_.rowBytes); }
+  int32_t rowBytes() const override {
+    return static_cast<int32_t>(rawRowBytes(h_.kind, region_.numColumns()));
+  }
   void copyRow(DataBuffer& buffer) override {
-    std::memcpy(buffer.data(), row_.data(), static_cast<size_t>(h_.rowBytes));
+    std::memcpy(buffer.data(), out_.data(), static_cast<size_t>(rowBytes()));
   }
   bool next() override {
     ++index_;
-    if (index_ < h_.height) decode();
+    if (region_.firstRow() + index_ <= region_.lastRow()) decode();
     return true;
   }
-  int32_t numRows() const override { return h_.height; }
-  int32_t numColumns() const override { return h_.width; }
+  int32_t numRows() const override { return region_.numRows(); }
+  int32_t numColumns() const override { return region_.numColumns(); }
   void start() override {
     index_ = 0;
     decode();
   }
   void finish() override {}
+  void resetRegion() override { region_.reset(); }
+  void setFirst(int32_t row, int32_t column) override { region_.setFirst(row, column); }
+  void getFirst(int32_t& row, int32_t& column) const override {
+    row = region_.firstRow();
+    column = region_.firstColumn();
+  }
+  void setLast(int32_t row, int32_t column) override { region_.setLast(row, column); }
+  void getLast(int32_t& row, int32_t& column) const override {
+    row = region_.lastRow();
+    column = region_.lastColumn();
+  }
 
  private:
   void decode() {
     int64_t at = 0;
-    if (!checkedMulAdd(index_, h_.rowBytes, h_.rowsAt, at) || !file_.readAt(at, row_.data(), h_.rowBytes))
+    int64_t row = region_.firstRow() + index_;
+    if (!checkedMulAdd(row, h_.rowBytes, h_.rowsAt, at) || !file_.readAt(at, row_.data(), h_.rowBytes))
       throw new FormatCodecException(kCorruptImage, ExceptionText::kCorruptImage);
+    int32_t bpp = h_.kind == kColourRgb ? 32 : h_.kind == kColourBitonal ? 1 : 8;
+    copyPixels(row_.data(), region_.firstColumn(), out_.data(), 0, region_.numColumns(), bpp);
   }
   const ImageFileReader& file_;
   Header h_;
-  DataBuffer row_;
+  RowRegion region_;
+  DataBuffer row_, out_;
   int32_t index_ = 0;
 };
 
-class RawFrame : public ReadImageFileFrameInterface {
+// Gray frames also hand out 256 x 256 tiles directly.
+class RawFrame : public ReadImageFileFrameInterface, public DirectTileReadInterface {
  public:
   RawFrame(const ImageFileReader& file, const Header& h) : file_(file), h_(h) {}
-  bool supportsAccess(int32_t mode) const override { return mode == kAccessSequentialRows; }
+  bool supportsAccess(int32_t mode) const override {
+    return mode == kAccessSequentialRows || mode == kAccessRowsFromAnyRow ||
+           (mode == kAccessDirectTiles && h_.kind == kColourGray);
+  }
+  int32_t tileSize() const override { return h_.kind == kColourGray ? 256 : 0; }
+  bool readTile(int32_t tileRow, int32_t tileColumn, DataBuffer& buffer) override {
+    ++tilesRead;
+    if (h_.kind != kColourGray || buffer.size() < 256 * 256) return false;
+    int64_t x = int64_t(tileColumn) * 256;
+    int64_t count = std::min<int64_t>(256, h_.width - x);
+    for (int64_t y = 0; y < 256; ++y) {
+      int64_t row = int64_t(tileRow) * 256 + y;
+      if (row >= h_.height || count <= 0) break;
+      if (!file_.readAt(h_.rowsAt + row * h_.rowBytes + x, buffer.data() + y * 256, count)) return false;
+    }
+    return true;
+  }
+  static inline int tilesRead = 0;
   void getDimensions(int32_t& height, int32_t& width) const override {
     height = h_.height;
     width = h_.width;
@@ -146,6 +185,8 @@ class RawReadFile : public ReadImageFileInterface {
 };
 
 }  // namespace
+
+int RawCodec::tilesRead() { return RawFrame::tilesRead; }
 
 void RawCodec::getVersion(int32_t& major, int32_t& minor, int32_t& build) const {
   major = 1;

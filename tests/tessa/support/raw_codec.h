@@ -5,7 +5,8 @@
 // but without frames, 3 and above an unsupported variant), colour kind,
 // bits used, orientation code, width (u32), height (u32), palette count
 // (u16), palette triples, then the rows, each of 4w (RGB), w (palette,
-// gray) or (w + 7) / 8 (bitonal) bytes, top row first.
+// gray) or (w + 7) / 8 (bitonal) bytes, top row first. Frames start rows
+// anywhere (sub-region iterators), and gray frames hand out 256 x 256 tiles.
 
 #include <cstdint>
 #include <string>
@@ -34,6 +35,9 @@ class RawCodec : public Tessa::ImageFormatCodec {
   Tessa::ReadImageFileInterface* openForRead(const Tessa::FileSpecifier& file,
                                              Tessa::CompanionFileLocator* locator) const override;
   Tessa::ReadImageFileInterface* openForRead(const Tessa::FileSpecifier& file) const override;
+
+  // Tiles handed out directly by gray frames, over all codecs.
+  static int tilesRead();
 
   mutable int identifyCalls = 0;
   mutable int openCalls = 0;

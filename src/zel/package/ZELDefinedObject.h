@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "zel/package/ZELPropertyContainer.h"
+#include "zel/package/ZELXMLBuildable.h"
+#include "zel/package/ZELXMLSerializable.h"
+#include "zelcore/ZELString.h"
+
+namespace ZELToolkit {
+
+// An object of an object definition document, with its properties and the
+// property sets it uses.
+class ZELDefinedObject : public ZELXMLBuildable,
+                         public ZELXMLSerializable,
+                         public ZELPropertyContainer {
+public:
+    ZELDefinedObject() = default;
+
+    void parseAttributeList(ZELAttributeList attributes) override;
+    ZELCore::ZELString identifier() const override { return m_id; }
+
+    // Null is ignored.
+    void addPropertyReference(const char* id);
+
+    const ZELCore::ZELString& id() const { return m_id; }
+    const std::vector<ZELCore::ZELString>& propertyReferences() const { return m_references; }
+    const std::set<ZELDefinedObject*>& children() const { return m_children; }
+
+protected:
+    std::vector<ZELCore::ZELString> m_references;
+    std::set<ZELDefinedObject*> m_children;
+};
+
+// A placement of a defined object in its document.
+class ZELDefinedObjectInstance : public ZELDefinedObject {
+public:
+    // `sequence` is the instance's position in its document, from 1.
+    explicit ZELDefinedObjectInstance(int32_t sequence) : m_sequence(sequence) {}
+
+    void parseAttributeList(ZELAttributeList attributes) override;
+
+    int32_t sequence() const { return m_sequence; }
+    const ZELCore::ZELString& nodes() const { return m_nodes; }
+    const ZELCore::ZELString& object() const { return m_object; }
+    const std::vector<ZELCore::ZELString>& childIds() const { return m_childIds; }
+    ZELDefinedObject* definedObject() const { return m_definedObject; }
+
+private:
+    int32_t m_sequence;
+    ZELCore::ZELString m_nodes;
+    ZELCore::ZELString m_object;
+    std::vector<ZELCore::ZELString> m_childIds;
+    std::set<ZELDefinedObjectInstance*> m_instanceChildren;
+    ZELDefinedObject* m_definedObject = nullptr;
+};
+
+} // namespace ZELToolkit

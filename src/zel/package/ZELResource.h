@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+
+#include "zel/package/ZELPropertyContainer.h"
+#include "zel/package/ZELXMLBuildable.h"
+#include "zel/package/ZELXMLSerializable.h"
+#include "zelcore/ZELInputStream.h"
+#include "zelcore/ZELOwnership.h"
+#include "zelcore/ZELString.h"
+
+namespace ZELToolkit {
+
+class ZELPackageReader;
+
+// One part of a section: an archive entry with a role, a MIME type and
+// properties of its own. A resource read from a package streams its bytes
+// from the package reader, which must outlive it.
+class ZELResource : public ZELXMLBuildable,
+                    public ZELXMLSerializable,
+                    public ZELPropertyContainer,
+                    public ZELCore::ZELOwnable {
+public:
+    explicit ZELResource(ZELPackageReader* reader);
+    ZELResource(const ZELCore::ZELString& title, const ZELCore::ZELString& role,
+                const ZELCore::ZELString& mimeType, const ZELCore::ZELString& href);
+    ~ZELResource() override;
+
+    void parseAttributeList(ZELAttributeList attributes) override;
+    // A new stream over the entry's bytes (the caller deletes it), or null
+    // for a resource that was not read from a package.
+    virtual ZELCore::ZELInputStream* getInputStream(bool cache = false);
+
+    void setParentResource(ZELResource* parent);
+
+    int32_t size() const { return m_size; }
+    const ZELCore::ZELString& title() const { return m_title; }
+    const ZELCore::ZELString& role() const { return m_role; }
+    const ZELCore::ZELString& mimeType() const { return m_mimeType; }
+    const ZELCore::ZELString& href() const { return m_href; }
+    const ZELCore::ZELString& archivePath() const { return m_archivePath; }
+    const ZELCore::ZELString& objectId() const { return m_objectId; }
+    const ZELCore::ZELString& parentObjectId() const { return m_parentObjectId; }
+    ZELPackageReader* packageReader() const { return m_packageReader; }
+
+    // Used by a container that gives the resource a generated href.
+    void setHref(const ZELCore::ZELString& href) { m_href = href; }
+
+protected:
+    // Reads the attributes every resource element has.
+    void _parseResourceAttributes(ZELAttributeList attributes);
+
+    int32_t m_size = 0;
+    ZELCore::ZELString m_title;
+    ZELCore::ZELString m_role;
+    ZELCore::ZELString m_mimeType;
+    ZELCore::ZELString m_href;
+    ZELCore::ZELString m_archivePath;
+    ZELCore::ZELString m_objectId;
+    ZELCore::ZELString m_parentObjectId;
+    ZELPackageReader* m_packageReader = nullptr;
+};
+
+// The role names resources are compared with.
+namespace ZELRole {
+extern const char16_t kDescriptor[];
+extern const char16_t kThumbnail[];
+extern const char16_t kObjectDefinition[];
+extern const char16_t kMarkupObjectDefinition[];
+} // namespace ZELRole
+
+} // namespace ZELToolkit

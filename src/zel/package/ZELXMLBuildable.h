@@ -1,0 +1,18 @@
+#pragma once
+
+namespace ZELToolkit {
+
+// An element's attributes as the XML parser delivers them: name/value pairs
+// of UTF-8 text, ended by a null name.
+using ZELAttributeList = const char* const*;
+
+// A model object that can be built from the attributes of one element.
+class ZELXMLBuildable {
+public:
+    virtual ~ZELXMLBuildable() = default;
+    // An empty list changes nothing; each recognised attribute is taken at
+    // its first occurrence; unknown attributes are ignored.
+    virtual void parseAttributeList(ZELAttributeList attributes) = 0;
+};
+
+} // namespace ZELToolkit

@@ -1,1 +1,0 @@
-// ZELToolkit sources live beside this file.
