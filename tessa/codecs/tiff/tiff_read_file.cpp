@@ -127,7 +127,10 @@ bool TiffReadFileFrame::readTile(int32_t tileRow, int32_t tileColumn, DataBuffer
     if (!tiles_) return false;
   }
   TiffPixelConverter converter(layout_, false);
-  const int64_t outRow = converter.outputBytes(layout_.tileWidth);
+  // Tile rows lie at the aligned row size of the tile width, as images
+  // keep their tiles.
+  const int64_t outRow = alignedRowBytes(layout_.tileWidth, layout_.dataType);
+  if (outRow <= 0) return false;
   if (outRow * int64_t(layout_.tileLength) > int64_t(buffer.size())) return false;
   std::vector<uint8_t> tile;
   if (!tiles_->readTile(uint32_t(tileRow), uint32_t(tileColumn), tile)) {

@@ -17,6 +17,7 @@ TiffRowIterator* TiffRowIterator::create(const std::string& path, tdir_t directo
       new TiffRowIterator(std::move(handle), std::move(layout), std::move(damaged)));
   it->source_ = TiffRowSource::create(it->handle_->get(), *it->layout_, fileSize);
   if (!it->source_) return nullptr;
+  if (it->source_->damaged() && it->damaged_) *it->damaged_ = true;
   it->converter_.reset(new TiffPixelConverter(*it->layout_, it->source_->rgbaRaster()));
   int64_t bytes = it->converter_->outputBytes(it->layout_->width);
   if (bytes > kTiffMaxSingleAlloc) return nullptr;

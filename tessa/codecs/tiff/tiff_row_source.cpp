@@ -30,32 +30,38 @@ class ScanlineSource : public TiffRowSource {
 };
 
 // A single strip whose recorded byte count runs past the end of the file:
-// decode what the file holds from a caller buffer.
+// decode what the file holds from a caller buffer. Rows the data does not
+// reach are failures; a decoder that stops early marks the rest damaged.
 class RepairedStripSource : public TiffRowSource {
  public:
   RepairedStripSource(TIFF* tif, const TiffLayout& l, int64_t available, int64_t stripBytes,
                       int64_t rowBytes)
-      : width_(l.width), rowBytes_(rowBytes), strip_(static_cast<size_t>(stripBytes)) {
+      : width_(l.width), rowBytes_(rowBytes), strip_(static_cast<size_t>(stripBytes), 0) {
     std::vector<uint8_t> raw(static_cast<size_t>(available));
     tmsize_t got = TIFFReadRawStrip(tif, 0, raw.data(), static_cast<tmsize_t>(raw.size()));
-    if (got > 0)
-      ok_ = TIFFReadFromUserBuffer(tif, 0, raw.data(), got, strip_.data(),
-                                   static_cast<tmsize_t>(strip_.size())) == 1;
+    if (got <= 0) return;
+    if (l.compression == COMPRESSION_NONE) {
+      std::memcpy(strip_.data(), raw.data(), std::min<size_t>(size_t(got), strip_.size()));
+      validRows_ = int64_t(got) / rowBytes_;
+    } else {
+      TIFFReadFromUserBuffer(tif, 0, raw.data(), got, strip_.data(),
+                             static_cast<tmsize_t>(strip_.size()));
+      validRows_ = l.height;
+    }
   }
   bool read(uint32_t row, std::vector<Segment>& out) override {
     out.clear();
-    if (!ok_) return false;
-    int64_t at = int64_t(row) * rowBytes_;
-    if (at + rowBytes_ > int64_t(strip_.size())) return false;
-    out.push_back({strip_.data() + at, 0, width_});
+    if (int64_t(row) >= validRows_) return false;
+    out.push_back({strip_.data() + size_t(int64_t(row) * rowBytes_), 0, width_});
     return true;
   }
+  bool damaged() const override { return true; }
 
  private:
   uint32_t width_;
   int64_t rowBytes_;
   std::vector<uint8_t> strip_;
-  bool ok_ = false;
+  int64_t validRows_ = 0;
 };
 
 class RgbaSource : public TiffRowSource {

@@ -25,6 +25,8 @@ class TiffRowSource {
   virtual bool read(uint32_t row, std::vector<Segment>& out) = 0;
   // True when rows come as RGBA raster words rather than stored samples.
   virtual bool rgbaRaster() const { return false; }
+  // True when the source knows its data to be incomplete.
+  virtual bool damaged() const { return false; }
 
   // The source for the layout on the handle's current directory, or null
   // when its rows cannot be had within the memory bound.

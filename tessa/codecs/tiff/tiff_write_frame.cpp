@@ -200,6 +200,9 @@ bool TiffWriteFileFrame::addProperty(const FormatCodecPropertyInterface& propert
     TiffDataOrganization copy(*org);
     if (copy.organization() == TiffDataOrganization::kTiles && bitsPerSampleWritten() == 16)
       copy.setOrganization(TiffDataOrganization::kStrips);
+    // libtiff's fax coders work on strips only.
+    const bool fax = compressionCode_ >= 1 && compressionCode_ <= 4;
+    if (copy.organization() == TiffDataOrganization::kTiles && fax) return false;
     tiled_ = copy.organization() == TiffDataOrganization::kTiles;
     return copy.writeTags(tif);
   }
@@ -219,7 +222,7 @@ bool TiffWriteFileFrame::addProperty(const FormatCodecPropertyInterface& propert
     const bool eightBitSamples = colourKind_ == kColourRgb ||
                                  (colourKind_ == kColourGray && bitsPerSampleWritten() == 8);
     if ((code == 7 || code == 8) && !eightBitSamples) return false;
-    if (code >= 1 && code <= 4 && colourKind_ != kColourBitonal) return false;
+    if (code >= 1 && code <= 4 && (colourKind_ != kColourBitonal || tiled_)) return false;
     if (code == 5 && codec_->lzwMode() != 2) return false;
     compressionCode_ = code;
     return c->writeTags(tif);
