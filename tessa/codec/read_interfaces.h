@@ -136,6 +136,9 @@ class DirectTileReadInterface {
   virtual ~DirectTileReadInterface();
   // The tile edge when tiles are square, else 0.
   virtual int32_t tileSize() const = 0;
+  // Decodes one tile into `buffer`: tileSize() rows, each of the aligned
+  // row size for tileSize() pixels of the frame's data model; tiles at the
+  // right and bottom edges fill only their part (the rest stays zero).
   virtual bool readTile(int32_t tileRow, int32_t tileColumn, DataBuffer& buffer) = 0;
 };
 

@@ -7,8 +7,6 @@ namespace Tessa {
 
 namespace {
 
-constexpr Rgba kWhite = makeRgba(255, 255, 255);
-constexpr Rgba kBlack = makeRgba(0, 0, 0);
 
 Rgba withAlpha(Rgba c, uint8_t alpha) { return (c & 0x00FFFFFFu) | (uint32_t(alpha) << 24); }
 
@@ -30,8 +28,8 @@ const Model& as(const DataModel& model) {
 
 // Bit 0 is white, bit 1 black; each keeps the alpha of its bit value.
 void bitonalColours(const RgbGrayModel& bitonal, Rgba& zero, Rgba& one) {
-  zero = withAlpha(kWhite, bitonal.alpha(0));
-  one = withAlpha(kBlack, bitonal.alpha(1));
+  zero = withAlpha(kBitonalColours[0], bitonal.alpha(0));
+  one = withAlpha(kBitonalColours[1], bitonal.alpha(1));
 }
 
 // Palette index -> gray level for the palette's entries; indexes past the

@@ -17,6 +17,10 @@ namespace Tessa {
 
 class RowProviderInterface;
 
+// The colours of bitonal bit values 0 and 1, for anything that lays
+// bitonal rows out with a colour table (a bitmap's entries 0 and 1).
+inline constexpr Rgba kBitonalColours[2] = {makeRgba(255, 255, 255), makeRgba(0, 0, 0)};
+
 class DataModelAttributes {
  public:
   virtual int32_t dataType() const = 0;

@@ -206,3 +206,11 @@ TEST(CodecTexts, LoadsByIdAndGivesEmptyTextsWithoutTheFile) {
   EXPECT_EQ(out.text(), "");
   setCodecTextsPath("");
 }
+
+TEST(CodecTexts, AreFoundBesideTheBinaryInTheBuildTree) {
+  // bin/ and share/zel/ sit side by side in the build tree as installed.
+  EXPECT_NE(defaultCodecTextsPath().find("/share/zel/TessaFormatsRes.txt"), std::string::npos);
+  StringBuffer out;
+  EXPECT_TRUE(loadCodecText(11100, out));
+  EXPECT_EQ(out.text(), "Portable Network Graphics");
+}
