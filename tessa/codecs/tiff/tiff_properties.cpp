@@ -92,7 +92,6 @@ TiffCompression::TiffCompression(int32_t bits, bool withJpeg, bool withOldJpeg, 
     }
   }
   if (withLzw) addMember(TiffCompressionType(5, 14117));
-  select(0);
 }
 FormatCodecPropertyInterface* TiffCompression::clone() const { return new TiffCompression(*this); }
 
