@@ -5,6 +5,7 @@
 
 #include "tessa/codec/property_values.h"
 #include "tessa/codec/write_interfaces.h"
+#include "tessa/codecs/jfif/jfif_codec.h"
 #include "tessa/codecs/png/png_format_codec.h"
 #include "tessa/session/exceptions.h"
 #include "zelplatform/replacing_file.h"
@@ -23,6 +24,8 @@ std::unique_ptr<Tessa::ImageFormatCodec> Make() {
 // One row per output extension.
 const ImageWriter kWriters[] = {
     {".png", "PNG", &Make<Tessa::PngFormatCodec>},
+    {".jpg", "JPEG", &Make<Tessa::JfifFormatCodec>},
+    {".jpeg", "JPEG", &Make<Tessa::JfifFormatCodec>},
 };
 
 void SetPalette(const Tessa::DataModel& model, Tessa::WriteImageFileFrameInterface& frame) {
