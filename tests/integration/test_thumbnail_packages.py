@@ -131,6 +131,14 @@ class PackageThumbnailTest(unittest.TestCase):
                 self.assertLess(time.monotonic() - start, 5)
                 self.assertEqual(list(got.getdata()), reference)
 
+    def test_without_a_writable_temporary_folder_the_fallback_is_written(self):
+        picture = pattern(20, 10)
+        package = self.path("p.zel")
+        write_package(package, [("a", ["a\\t.png"])], {"a\\t.png": image_bytes(picture, "PNG")})
+        reference = list(self.thumbnail(self.path("does-not-exist.zel"), (96, 96)).getdata())
+        self.env["TMPDIR"] = self.path("no-such-folder")
+        self.assertEqual(list(self.thumbnail(package, (96, 96)).getdata()), reference)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
