@@ -6,6 +6,7 @@
 #include "tessa/codec/format_codec.h"
 #include "tessa/codec/property.h"
 #include "tessa/codec/read_interfaces.h"
+#include "tessa/codec/reduced_decode.h"
 #include "tessa/codec/property_values.h"
 #include "tessa/descriptor/read_row_provider.h"
 #include "tessa/descriptor/scaled_provider.h"
@@ -248,6 +249,21 @@ RowProviderInterface* FileReadDescriptorImp::createRowProvider(const Point& orig
   return new ReadRowProviderImp(rows.release(), dataModel());
 }
 
+RowProviderInterface* FileReadDescriptorImp::createReducedRowProvider(const Size& minimum) {
+  ReadImageFileFrameInterface& f = requireFrame();
+  auto* reduced = dynamic_cast<ReducedDecodeInterface*>(&f);
+  if (!reduced) return createRowProvider();
+  for (int32_t denominator : {8, 4, 2}) {
+    Size size;
+    if (!reduced->reducedSize(denominator, size)) continue;
+    if (size.width < minimum.width || size.height < minimum.height) continue;
+    RowIteratorInterface* rows = reduced->createReducedRowIterator(dataModel(), denominator);
+    if (!rows) raise(kDescriptorNoFrame, "FileReadDescriptorImp::createReducedRowProvider");
+    return new ReadRowProviderImp(rows, dataModel());
+  }
+  return createRowProvider();
+}
+
 bool FileReadDescriptorImp::supportsAccess(int32_t kind) {
   ReadImageFileFrameInterface& f = requireFrame();
   switch (kind) {
@@ -314,6 +330,12 @@ FileReadDescriptor::FileReadDescriptor(const FileReadDescriptor& other) {
 }
 
 FileReadDescriptor::~FileReadDescriptor() = default;
+
+RowProviderInterface* FileReadDescriptor::createReducedRowProvider(const Size& minimum) {
+  if (auto* imp = dynamic_cast<FileReadDescriptorImp*>(rep_.get()))
+    return imp->createReducedRowProvider(minimum);
+  return rep_->createRowProvider();
+}
 
 IdentifyResult FileReadDescriptor::identifyFormat(const FileSpecifier& file, ImageFormatCodec* codec) {
   TESSASession* s = TESSASession::instance();

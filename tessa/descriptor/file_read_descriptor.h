@@ -115,6 +115,10 @@ class FileReadDescriptorImp : public FileReadDescriptorRep {
   RowProviderInterface* createRowProvider(const Point& origin, const Size& size);
   RowProviderInterface* createRowProvider(const Point& origin, const Size& size,
                                           const Size& subsampledSize);
+  // Rows decoded directly at the smallest reduced size of the frame (a
+  // ReducedDecodeInterface) that still covers `minimum` on both sides;
+  // createRowProvider() when there is none.
+  RowProviderInterface* createReducedRowProvider(const Size& minimum);
 
  private:
   ReadImageFileFrameInterface& requireFrame();
@@ -167,6 +171,9 @@ class FileReadDescriptor {
   RowProviderInterface* createScaledRowProvider(double scale, int32_t resampler) {
     return rep_->createScaledRowProvider(scale, resampler);
   }
+  // As FileReadDescriptorImp::createReducedRowProvider; other
+  // representations give createRowProvider().
+  RowProviderInterface* createReducedRowProvider(const Size& minimum);
   bool readFileFlag() const { return rep_->readFileFlag(); }
   FileSpecifier getReadFileSpecifier() const { return rep_->getReadFileSpecifier(); }
 

@@ -230,6 +230,20 @@ class PackageReading(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertTrue(result.stderr.startswith(b"zel: "))
 
+    def test_damaged_descriptor_is_reported_with_the_rest_shown(self):
+        package(self.path, [
+            ("manifest.xml", manifest([
+                section(FOLIO, "F", "t", [("descriptor", "text/xml", "F\\descriptor.xml")]),
+                section(VOLUME, "V", "v", [("descriptor", "text/xml", "V\\descriptor.xml")])])),
+            ("F\\descriptor.xml", "<eFolio:Page name='x'>\n<oops></eFolio:Page>"),
+            ("V\\descriptor.xml", SPACE)])
+        result = zel("info", "--json", "--descriptors", self.path)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+        sections = {s["name"]: s for s in json.loads(result.stdout)["sections"]}
+        self.assertEqual(sections["F"]["descriptor"]["error"], "mismatched tag [line: 2]")
+        self.assertEqual(sections["V"]["descriptor"]["units"], "metric")
+
     def test_usage_errors(self):
         self.assertEqual(zel("info").returncode, 2)
         self.assertEqual(zel("extract", "only-one").returncode, 2)

@@ -116,3 +116,36 @@ TEST(ResourceContainer, DeletedElsewhereIsForgotten) {
     EXPECT_EQ(c.getResourceByHref(ZELString(u"a")), nullptr);
     EXPECT_TRUE(titles(c.getResourcesByRole(ZELString(u"thumbnail"))).empty());
 }
+
+TEST(PropertyContainer, CopyFromCopiesPropertiesAndMovesOrSharesContainers) {
+    auto* owned = new ZELPropertyContainer(ZELString(u"owned"));
+    ZELPropertyContainer referenced(ZELString(u"ref"));
+    ZELPropertyContainer source;
+    source.addProperty(property(u"n", u"v", u"c"), true);
+    source.addPropertyContainer(owned);
+    source.addPropertyContainerReference(&referenced);
+
+    ZELPropertyContainer sharing;
+    sharing.copyFrom(source, false, false);
+    ZELProperty* copy = sharing.getProperty(ZELString(u"n"), ZELString(u"c"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, source.getProperty(ZELString(u"n"), ZELString(u"c")));
+    ZELPropertyContainer::ContainerList list;
+    sharing.listOwnedContainers(list);
+    EXPECT_TRUE(list.empty());
+    sharing.listReferencedContainers(list);
+    EXPECT_EQ(list, (ZELPropertyContainer::ContainerList{owned, &referenced}));
+
+    // Taking the containers moves ownership; the source keeps a reference.
+    ZELPropertyContainer taking;
+    taking.copyFrom(source, true, true);
+    list.clear();
+    taking.listOwnedContainers(list);
+    EXPECT_EQ(list, (ZELPropertyContainer::ContainerList{owned}));
+    list.clear();
+    source.listAllContainers(list);
+    EXPECT_EQ(list, (ZELPropertyContainer::ContainerList{&referenced, owned}));
+    EXPECT_ZEL_THROW(taking.addPropertyContainer(nullptr), ZELCore::ZELNullPointerException,
+                     u"Property container was null",
+                     "ZELToolkit::ZELPropertyContainer::addPropertyContainer");
+}

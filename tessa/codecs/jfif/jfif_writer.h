@@ -1,0 +1,66 @@
+#pragma once
+// Writing JPEG (JFIF) files: RGB or gray, with quality, density, comments
+// and optionally progressive scans.
+
+#include <cstdint>
+
+#include "tessa/codec/property.h"
+#include "tessa/codec/write_interfaces.h"
+
+namespace Tessa {
+
+class DataStreamInterface;
+
+class JfifWriteFileFrame : public WriteImageFileFrameInterface {
+ public:
+  void setSize(int32_t height, int32_t width) override;
+  void setColourKind(int32_t kind) override;
+  void setBitsPerPixel(int32_t bits) override;
+  void setBitsUsed(int32_t bits) override;
+  void setPaletteCount(int32_t count) override;
+  void setPalette(const uint8_t* triples) override;
+  FormatCodecPropertySetIterator* defaultProperties() const override;
+  FormatCodecPropertyInterface* createProperty(const StringBuffer& name) const override;
+  FormatCodecPropertyInterface* createProperty(int32_t type) const override;
+  // Takes densities, compression qualities, comments and the progressive
+  // flag; refuses everything else.
+  bool addProperty(const FormatCodecPropertyInterface& property) override;
+  void clearProperties() override;
+  bool isReady() const override;
+
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  int32_t colourKind() const { return colourKind_; }
+  const FormatCodecPropertySetIterator& propertySet() const { return properties_; }
+
+ private:
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int32_t colourKind_ = 0;
+  FormatCodecPropertySetIterator properties_;
+};
+
+class JfifWriteFile : public WriteImageFileInterface {
+ public:
+  explicit JfifWriteFile(ImageFormatCodec* codec);
+  // Writes to the stream (set to writing here) and closes it when done.
+  JfifWriteFile(ImageFormatCodec* codec, DataStreamInterface* stream);
+  ~JfifWriteFile() override;
+
+  WriteImageFileFrameInterface* createFrame() override;
+  ImageFormatCodec* codec() const override { return codec_; }
+  bool setFileSpecifier(const FileSpecifier& file) override;
+  const FileSpecifier& fileSpecifier() const override { return file_; }
+  // Raises FormatCodecException 6 for a frame that is not ready, is not
+  // this codec's or comes a second time, and 8 when libjpeg or the output
+  // fails; a file that failed is removed.
+  void writeFrame(WriteImageFileFrameInterface& frame, RowIteratorInterface& rows) override;
+
+ private:
+  ImageFormatCodec* codec_;
+  FileSpecifier file_;
+  DataStreamInterface* stream_ = nullptr;
+  bool written_ = false;
+};
+
+}  // namespace Tessa
