@@ -19,8 +19,8 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/bin/zel thumbnail examples/example.zel $(BUILD)/example-thumbnail.bmp
-	@echo "$(BUILD)/example-thumbnail.bmp"
+	$(BUILD)/bin/zel thumbnail examples/example.zel $(BUILD)/example-thumbnail.png
+	@echo "$(BUILD)/example-thumbnail.png"
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -116,7 +116,7 @@ class ThumbnailTest(unittest.TestCase):
             ["--size", "8193x96", "missing.zel", out],
             ["--size", "96x96x1", "missing.zel", out],
             ["--colour", "missing.zel", out],
-            ["missing.zel", self.path("out.png")],
+            ["missing.zel", self.path("out.gif")],
             ["missing.zel", self.path("out")],
         ]
         for args in cases:
@@ -126,7 +126,7 @@ class ThumbnailTest(unittest.TestCase):
                 self.assertTrue(result.stderr.startswith("zel thumbnail: "), result.stderr)
                 self.assertIn("zel thumbnail --help", result.stderr)
                 self.assertEqual(os.listdir(self.dir), [])
-        self.assertIn("only .bmp", run("thumbnail", "a.zel", "a.png").stderr)
+        self.assertIn("only .bmp and .png", run("thumbnail", "a.zel", "a.gif").stderr)
 
     def test_help(self):
         for args in (["thumbnail", "--help"], ["thumbnail", "-h"], ["thumbnail", "missing.zel", "--help"]):

@@ -2,6 +2,7 @@
 
 #include "bmp_file.h"
 #include "cli.h"
+#include "image_picture.h"
 #include "subcommands.h"
 
 #include "zelplatform/replacing_file.h"
@@ -34,7 +35,7 @@ const char kHelp[] =
     "  --size WxH   the box, 1 to 8192 pixels each way (default 96x96)\n"
     "  -h, --help   show this help\n"
     "\n"
-    "OUTPUT must end in .bmp. It is written whole or not at all.\n";
+    "OUTPUT must end in .bmp or .png. It is written whole or not at all.\n";
 
 bool ParseSide(const std::string& text, std::int32_t& side) {
     if (text.empty() || text.size() > 5)
@@ -104,8 +105,9 @@ int RunThumbnail(int argc, char** argv) {
         return ReportUsageError(kName, "expected PACKAGE and OUTPUT");
     const std::string& package = operands[0];
     const std::string& output = operands[1];
-    if (!EndsWithIgnoringCase(output, ".bmp"))
-        return ReportUsageError(kName, "cannot write '" + output + "': only .bmp output is supported");
+    const bool png = EndsWithIgnoringCase(output, ".png");
+    if (!png && !EndsWithIgnoringCase(output, ".bmp"))
+        return ReportUsageError(kName, "cannot write '" + output + "': only .bmp and .png output are supported");
 
     std::string resourceError;
     const auto resources = ZELShell::LoadShellResources(&resourceError);
@@ -119,6 +121,14 @@ int RunThumbnail(int argc, char** argv) {
     if (!picture) {
         ReportFileError(package, "out of memory");
         return kExitFailure;
+    }
+    if (png) {
+        std::string error;
+        if (!WritePicturePng(output, *picture, error)) {
+            ReportFileError(output, error);
+            return kExitFailure;
+        }
+        return kExitSuccess;
     }
     return WriteBmpFile(output, *picture) ? kExitSuccess : kExitFailure;
 }

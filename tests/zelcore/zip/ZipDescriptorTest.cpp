@@ -163,7 +163,7 @@ TEST_F(ZipDescriptorTest, LocatesNamesWhateverTheirCaseAndSeparator)
     EXPECT_EQ(raised([&] { archive.unzip("missing.xml", ""); }), "ZELIOException: File not found in archive");
 }
 
-TEST_F(ZipDescriptorTest, ChecksThePasswordOnTheFirstRead)
+TEST_F(ZipDescriptorTest, RefusesAWrongPassword)
 {
     const Bytes secret = sampleData(50000, 2);
     writePackage("e.zel", {{"secret.bin", secret}}, "open sesame", 6);
@@ -173,8 +173,9 @@ TEST_F(ZipDescriptorTest, ChecksThePasswordOnTheFirstRead)
     EXPECT_EQ(archive.firstEntryEncryption(), ZELZipFileDescriptor::FirstEntryEncrypted);
     for (const char* wrong : {"", "open sesamE", "x"}) {
         std::unique_ptr<ZELUnzippingInputStream> entry(archive.unzip("secret.bin", wrong));
-        uint8_t buf[100];
-        EXPECT_EQ(raised([&] { entry->read(buf, sizeof buf); }), "ZELInvalidPasswordException: Bad password provided")
+        // The check byte refuses all but one wrong password in 256 on the first
+        // read; the rest fail on the data or its CRC, reported the same way.
+        EXPECT_EQ(raised([&] { readAll(*entry); }), "ZELInvalidPasswordException: Bad password provided")
             << wrong;
     }
     EXPECT_EQ(unzipped(archive, "secret.bin", "open sesame"), secret);

@@ -1,0 +1,21 @@
+#include "tessa/codecs/CodecList.h"
+
+#include "tessa/codecs/png/png_format_codec.h"
+#include "tessa/session/session.h"
+
+namespace Tessa {
+
+CodecList::CodecList() {
+  // One line per codec, in identification order.
+  codecs_.emplace_back(new PngFormatCodec());
+}
+
+CodecList::~CodecList() = default;
+
+bool CodecList::registerWith(TESSASettingsInterface& session) const {
+  bool all = true;
+  for (const auto& codec : codecs_) all = session.registerFormatCodec(codec.get()) && all;
+  return all;
+}
+
+}  // namespace Tessa

@@ -1,0 +1,169 @@
+// zel image info [--json] FILE
+
+#include "cli.h"
+#include "image_command.h"
+#include "image_describe.h"
+#include "image_session.h"
+
+#include "tessa/codec/format_codec.h"
+#include "tessa/codec/property.h"
+#include "tessa/descriptor/file_read_descriptor.h"
+#include "tessa/model/data_model.h"
+#include "tessa/session/exceptions.h"
+#include "tessa/session/session.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zeltool {
+
+namespace {
+
+const char kHelp[] =
+    "usage: zel image info [--json] FILE\n"
+    "\n"
+    "Identifies the image FILE among the formats this build reads and shows its\n"
+    "frames, size, colour kind, bits per pixel, orientation and the properties\n"
+    "its format stores.\n"
+    "\n"
+    "options:\n"
+    "  --json       one JSON document on standard output\n"
+    "  -h, --help   show this help\n";
+
+struct Facts {
+    std::string format;
+    std::string description;
+    std::string identification;
+    int32_t frames = 0;
+    Tessa::Size size;
+    int32_t colourKind = 0;
+    int32_t bits = 0;
+    int32_t orientation = 0;
+    int32_t paletteEntries = 0;
+    std::vector<std::unique_ptr<Tessa::FormatCodecPropertyInterface>> properties;
+};
+
+const char* IdentificationName(Tessa::IdentifyResult r) {
+    switch (r) {
+    case Tessa::kReadable: return "readable";
+    case Tessa::kUnsupportedVariant: return "unsupported variant";
+    case Tessa::kTruncated: return "truncated";
+    default: return "not recognised";
+    }
+}
+
+void PrintText(const Facts& f) {
+    std::printf("format:       %s%s\n", f.format.c_str(),
+                f.description.empty() ? "" : (" (" + f.description + ")").c_str());
+    if (f.identification != "readable")
+        std::printf("note:         %s\n", f.identification.c_str());
+    std::printf("frames:       %d\n", f.frames);
+    std::printf("size:         %d x %d\n", f.size.width, f.size.height);
+    std::printf("colour:       %s", ColourKindName(f.colourKind));
+    if (f.colourKind == Tessa::kColourPalette)
+        std::printf(" (%d entries)", f.paletteEntries);
+    std::printf("\nbits:         %d\n", f.bits);
+    std::printf("orientation:  %d\n", f.orientation);
+    if (f.properties.empty())
+        return;
+    std::printf("properties:\n");
+    for (const auto& p : f.properties)
+        std::printf("  %s: %s\n", PropertyLabel(*p).c_str(), PropertyText(*p).c_str());
+}
+
+void PrintJson(const std::string& file, const Facts& f) {
+    std::printf("{\"file\": %s, \"format\": %s, \"description\": %s, \"identification\": %s, ",
+                JsonString(file).c_str(), JsonString(f.format).c_str(), JsonString(f.description).c_str(),
+                JsonString(f.identification).c_str());
+    std::printf("\"frames\": %d, \"width\": %d, \"height\": %d, \"colour\": %s, \"bits\": %d, ", f.frames,
+                f.size.width, f.size.height, JsonString(ColourKindName(f.colourKind)).c_str(), f.bits);
+    std::printf("\"orientation\": %d, \"palette_entries\": %d, \"properties\": [", f.orientation,
+                f.paletteEntries);
+    for (size_t i = 0; i < f.properties.size(); ++i) {
+        const auto& p = *f.properties[i];
+        std::printf("%s{\"name\": %s, \"type\": %d, \"value\": %s}", i ? ", " : "",
+                    JsonString(PropertyLabel(p)).c_str(), p.type(), PropertyJson(p).c_str());
+    }
+    std::printf("]}\n");
+}
+
+int Inspect(const std::string& file, bool json) {
+    std::string error;
+    const auto imaging = ImagingSession::start(error);
+    if (!imaging) {
+        ReportFileError(file, "cannot start the imaging library: " + error);
+        return kExitFailure;
+    }
+    const Tessa::FileSpecifier spec = Tessa::FileSpecifier::forPath(file);
+    Tessa::ImageFormatCodec* codec = nullptr;
+    const Tessa::IdentifyResult result = Tessa::TESSASession::instance()->identifyFormat(spec, codec);
+    Facts facts;
+    Tessa::StringBuffer text;
+    if (codec) {
+        codec->secondaryText(text);
+        facts.format = text.text();
+        codec->primaryText(text);
+        facts.description = text.text();
+    }
+    facts.identification = IdentificationName(result);
+    if (!codec || result == Tessa::kNotRecognized) {
+        ReportFileError(file, "not an image in any format this build reads (or it cannot be opened)");
+        return kExitFailure;
+    }
+    if (result == Tessa::kUnsupportedVariant) {
+        ReportFileError(file, facts.format + " image of a variant that cannot be read");
+        return kExitFailure;
+    }
+    try {
+        Tessa::FileReadDescriptor d(spec);
+        facts.frames = d.numFrames();
+        facts.size = d.size();
+        const Tessa::DataModel& model = d.dataModel();
+        facts.colourKind = model.colourKind();
+        facts.bits = model.bitsUsed();
+        facts.orientation = d.orientation();
+        if (auto* palette = dynamic_cast<const Tessa::RgbPalettedModel*>(&model))
+            facts.paletteEntries = palette->numEntries();
+        std::unique_ptr<Tessa::FormatCodecPropertySetIterator> props(d.properties());
+        for (int32_t i = 0; props && i < props->count(); ++i)
+            if (props->at(i))
+                facts.properties.emplace_back(props->at(i)->clone());
+    } catch (Tessa::TESSAException* e) {
+        ReportFileError(file, facts.format + " image that cannot be opened: " + TakeMessage(e));
+        return kExitFailure;
+    }
+    if (json)
+        PrintJson(file, facts);
+    else
+        PrintText(facts);
+    return kExitSuccess;
+}
+
+}  // namespace
+
+int RunImageInfo(int argc, char** argv) {
+    bool json = false;
+    std::vector<std::string> operands;
+    bool optionsDone = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsDone || arg.empty() || arg[0] != '-' || arg == "-")
+            operands.push_back(arg);
+        else if (arg == "--")
+            optionsDone = true;
+        else if (arg == "-h" || arg == "--help") {
+            std::fputs(kHelp, stdout);
+            return kExitSuccess;
+        } else if (arg == "--json")
+            json = true;
+        else
+            return ReportUsageError("image info", "unknown option '" + arg + "'");
+    }
+    if (operands.size() != 1)
+        return ReportUsageError("image info", "expected one FILE");
+    return Inspect(operands[0], json);
+}
+
+}  // namespace zeltool

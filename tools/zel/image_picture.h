@@ -1,0 +1,15 @@
+#pragma once
+
+// Writes a platform bitmap (a thumbnail) as a PNG file.
+
+#include <string>
+
+#include "zelplatform/bitmap.h"
+
+namespace zeltool {
+
+// 24-bit RGB, written whole or not at all; false with the reason in
+// `error`.
+bool WritePicturePng(const std::string& path, const zelplatform::Bitmap& picture, std::string& error);
+
+}  // namespace zeltool
