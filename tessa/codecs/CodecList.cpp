@@ -1,5 +1,6 @@
 #include "tessa/codecs/CodecList.h"
 
+#include "tessa/codecs/jfif/jfif_codec.h"
 #include "tessa/codecs/png/png_format_codec.h"
 #include "tessa/session/session.h"
 
@@ -7,6 +8,7 @@ namespace Tessa {
 
 CodecList::CodecList() {
   // One line per codec, in identification order.
+  codecs_.emplace_back(new JfifFormatCodec());
   codecs_.emplace_back(new PngFormatCodec());
 }
 
