@@ -24,7 +24,7 @@ constexpr const char* kName = "thumbnail";
 constexpr std::int32_t kMaxSide = 8192;
 
 const char kHelp[] =
-    "usage: zel thumbnail [--size WxH] [--full-decode] PACKAGE OUTPUT\n"
+    "usage: zel thumbnail [--size WxH] PACKAGE OUTPUT\n"
     "\n"
     "Writes the thumbnail of PACKAGE, scaled with its aspect kept to fit a box\n"
     "of W by H pixels on a white ground, to OUTPUT. A package without a usable\n"
