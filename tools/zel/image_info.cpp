@@ -7,6 +7,8 @@
 
 #include "tessa/codec/format_codec.h"
 #include "tessa/codec/property.h"
+#include "tessa/codec/read_interfaces.h"
+#include "tessa/codecs/gif/gif_read.h"
 #include "tessa/descriptor/file_read_descriptor.h"
 #include "tessa/model/data_model.h"
 #include "tessa/session/exceptions.h"
@@ -42,6 +44,7 @@ struct Facts {
     int32_t bits = 0;
     int32_t orientation = 0;
     int32_t paletteEntries = 0;
+    int interlaced = -1;  // GIF only: 0 or 1
     std::vector<std::unique_ptr<Tessa::FormatCodecPropertyInterface>> properties;
 };
 
@@ -60,12 +63,16 @@ void PrintText(const Facts& f) {
     if (f.identification != "readable")
         std::printf("note:         %s\n", f.identification.c_str());
     std::printf("frames:       %d\n", f.frames);
+    if (f.frames == 0)
+        return;
     std::printf("size:         %d x %d\n", f.size.width, f.size.height);
     std::printf("colour:       %s", ColourKindName(f.colourKind));
     if (f.colourKind == Tessa::kColourPalette)
         std::printf(" (%d entries)", f.paletteEntries);
     std::printf("\nbits:         %d\n", f.bits);
     std::printf("orientation:  %d\n", f.orientation);
+    if (f.interlaced >= 0)
+        std::printf("interlaced:   %s\n", f.interlaced ? "yes" : "no");
     if (f.properties.empty())
         return;
     std::printf("properties:\n");
@@ -79,8 +86,10 @@ void PrintJson(const std::string& file, const Facts& f) {
                 JsonString(f.identification).c_str());
     std::printf("\"frames\": %d, \"width\": %d, \"height\": %d, \"colour\": %s, \"bits\": %d, ", f.frames,
                 f.size.width, f.size.height, JsonString(ColourKindName(f.colourKind)).c_str(), f.bits);
-    std::printf("\"orientation\": %d, \"palette_entries\": %d, \"properties\": [", f.orientation,
-                f.paletteEntries);
+    std::printf("\"orientation\": %d, \"palette_entries\": %d, ", f.orientation, f.paletteEntries);
+    if (f.interlaced >= 0)
+        std::printf("\"interlaced\": %s, ", f.interlaced ? "true" : "false");
+    std::printf("\"properties\": [");
     for (size_t i = 0; i < f.properties.size(); ++i) {
         const auto& p = *f.properties[i];
         std::printf("%s{\"name\": %s, \"type\": %d, \"value\": %s}", i ? ", " : "",
@@ -116,6 +125,14 @@ int Inspect(const std::string& file, bool json) {
         ReportFileError(file, facts.format + " image of a variant that cannot be read");
         return kExitFailure;
     }
+    // Formats this build identifies without decoding open with no frames.
+    {
+        std::unique_ptr<Tessa::ReadImageFileInterface> probe(codec->openForRead(spec));
+        if (probe && probe->numFrames() == 0) {
+            json ? PrintJson(file, facts) : PrintText(facts);
+            return kExitSuccess;
+        }
+    }
     try {
         Tessa::FileReadDescriptor d(spec);
         facts.frames = d.numFrames();
@@ -126,6 +143,8 @@ int Inspect(const std::string& file, bool json) {
         facts.orientation = d.orientation();
         if (auto* palette = dynamic_cast<const Tessa::RgbPalettedModel*>(&model))
             facts.paletteEntries = palette->numEntries();
+        if (auto* gif = dynamic_cast<const GifReadFileFrame*>(&dynamic_cast<Tessa::FileReadDescriptorImp&>(d.rep()).frame()))
+            facts.interlaced = gif->interlaced() ? 1 : 0;
         std::unique_ptr<Tessa::FormatCodecPropertySetIterator> props(d.properties());
         for (int32_t i = 0; props && i < props->count(); ++i)
             if (props->at(i))

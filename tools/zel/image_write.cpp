@@ -6,7 +6,9 @@
 #include "tessa/codec/property_values.h"
 #include "tessa/codec/write_interfaces.h"
 #include "tessa/codecs/png/png_format_codec.h"
+#include "tessa/codecs/targa/targa_codec.h"
 #include "tessa/session/exceptions.h"
+#include "zelplatform/files.h"
 #include "zelplatform/replacing_file.h"
 
 #include <vector>
@@ -23,6 +25,7 @@ std::unique_ptr<Tessa::ImageFormatCodec> Make() {
 // One row per output extension.
 const ImageWriter kWriters[] = {
     {".png", "PNG", &Make<Tessa::PngFormatCodec>},
+    {".tga", "Targa", &Make<TargaFormatCodec>, true},
 };
 
 void SetPalette(const Tessa::DataModel& model, Tessa::WriteImageFileFrameInterface& frame) {
@@ -89,7 +92,14 @@ bool WriteImageFile(const Tessa::ImageFormatCodec& codec, const std::string& pat
     }
     try {
         std::unique_ptr<Tessa::WriteImageFileInterface> file(codec.createWriter());
-        if (!file || !file->setFileSpecifier(Tessa::FileSpecifier::forPath(output.temporaryPath()))) {
+        const Tessa::FileSpecifier spec = Tessa::FileSpecifier::forPath(output.temporaryPath());
+        bool opened = file && file->setFileSpecifier(spec);
+        // Codecs that create their file exclusively refuse the placeholder, so
+        // it is freed for them. Its name is unguessable; anyone who takes it
+        // in between only makes the exclusive creation fail.
+        if (file && !opened && zelplatform::removeFile(output.temporaryPath()))
+            opened = file->setFileSpecifier(spec);
+        if (!opened) {
             error = "this format has no writer";
             return false;
         }
@@ -97,7 +107,16 @@ bool WriteImageFile(const Tessa::ImageFormatCodec& codec, const std::string& pat
         frame->setSize(height, width);
         frame->setColourKind(model.colourKind());
         frame->setBitsPerPixel(model.bitsPerPixel());
-        frame->setBitsUsed(model.bitsUsed());
+        try {
+            frame->setBitsUsed(model.bitsUsed());
+        } catch (Tessa::TESSAException* e) {
+            // Rows of 8-bit data hold whole bytes, so a writer that stores
+            // whole bytes only takes them as 8 bits used.
+            if (model.dataType() != Tessa::kDataType8Bit || model.bitsUsed() >= 8)
+                throw;
+            delete e;
+            frame->setBitsUsed(8);
+        }
         SetPalette(model, *frame);
         AddProperties(model, properties, *frame);
         file->writeFrame(*frame, rows);
