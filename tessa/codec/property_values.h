@@ -67,7 +67,7 @@ class FormatCodecBooleanProperty : public FormatCodecPropertyInterface {
 // Horizontal and vertical resolution with a unit.
 class FormatCodecDensity : public FormatCodecPropertyInterface {
  public:
-  enum Unit : int32_t { kNoUnit = 0, kPerInch = 1, kPerCentimetre = 2, kPerMetre = 3 };
+  enum Unit : int32_t { kNoUnit = 0, kPerCentimetre = 1, kPerInch = 2, kPerMetre = 3 };
   FormatCodecDensity(const StringBuffer& name, const StringBuffer& description, double x,
                      double y, int32_t unit);
   FormatCodecPropertyInterface* clone() const override;

@@ -4,6 +4,7 @@
 #include "tessa/codecs/flic/flic_codec.h"
 #include "tessa/codecs/gif/gif_codec.h"
 #include "tessa/codecs/ig4/ig4_codec.h"
+#include "tessa/codecs/jfif/jfif_codec.h"
 #include "tessa/codecs/pict/pict_codec.h"
 #include "tessa/codecs/png/png_format_codec.h"
 #include "tessa/codecs/rlc/rlc_codec.h"
@@ -18,6 +19,7 @@ CodecList::CodecList() {
   codecs_.emplace_back(new FlicFormatCodec());
   codecs_.emplace_back(new GifFormatCodec());
   codecs_.emplace_back(new Ig4FormatCodec());
+  codecs_.emplace_back(new JfifFormatCodec());
   codecs_.emplace_back(new PictFormatCodec());
   codecs_.emplace_back(new RlcFormatCodec());
   codecs_.emplace_back(new TargaFormatCodec());

@@ -1,0 +1,83 @@
+#include "tessa/codecs/tiff/tiff_handle.h"
+
+#include <unistd.h>
+#include <xtiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+namespace Tessa {
+
+namespace {
+
+std::string formatMessage(const char* module, const char* fmt, va_list ap) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, fmt, ap);
+  std::string out = module ? std::string(module) + ": " : std::string();
+  return out + text;
+}
+
+int keepError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+  auto* m = static_cast<TiffHandle::Messages*>(user);
+  m->error = formatMessage(module, fmt, ap);
+  ++m->errors;
+  return 1;  // handled: the process-wide handler is not called
+}
+
+int keepWarning(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+  static_cast<TiffHandle::Messages*>(user)->warning = formatMessage(module, fmt, ap);
+  return 1;
+}
+
+}  // namespace
+
+void ensureGeoTiffTagsRegistered() {
+  static std::once_flag once;
+  std::call_once(once, [] { XTIFFInitialize(); });
+}
+
+std::unique_ptr<TiffHandle> TiffHandle::open(const std::string& name, const char* mode, int fd) {
+  ensureGeoTiffTagsRegistered();
+  std::unique_ptr<TiffHandle> h(new TiffHandle);
+  TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+  if (!opts) {
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kTiffMaxSingleAlloc);
+  TIFFOpenOptionsSetErrorHandlerExtR(opts, keepError, h->messages_.get());
+  TIFFOpenOptionsSetWarningHandlerExtR(opts, keepWarning, h->messages_.get());
+  h->tif_ = fd >= 0 ? TIFFFdOpenExt(fd, name.c_str(), mode, opts)
+                    : TIFFOpenExt(name.c_str(), mode, opts);
+  TIFFOpenOptionsFree(opts);
+  if (!h->tif_) {
+    // TIFFFdOpenExt leaves the descriptor open when it fails.
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  h->writing_ = fd >= 0;
+  return h;
+}
+
+std::unique_ptr<TiffHandle> TiffHandle::openRead(const std::string& path) {
+  if (path.empty()) return nullptr;
+  return open(path, "rm", -1);
+}
+
+std::unique_ptr<TiffHandle> TiffHandle::openWrite(int fd, const std::string& name) {
+  return open(name, "w", fd);
+}
+
+bool TiffHandle::close() {
+  if (!tif_) return true;
+  bool ok = true;
+  if (writing_) ok = TIFFFlush(tif_) == 1 && messages_->errors == 0;
+  TIFFClose(tif_);
+  tif_ = nullptr;
+  return ok;
+}
+
+TiffHandle::~TiffHandle() { close(); }
+
+}  // namespace Tessa
