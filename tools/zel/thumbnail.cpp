@@ -6,6 +6,7 @@
 #include "subcommands.h"
 
 #include "zelplatform/replacing_file.h"
+#include "zelshell/imaging_session.h"
 #include "zelshell/shell_resources.h"
 #include "zelshell/thumbnail.h"
 
@@ -109,6 +110,9 @@ int RunThumbnail(int argc, char** argv) {
     if (!png && !EndsWithIgnoringCase(output, ".bmp"))
         return ReportUsageError(kName, "cannot write '" + output + "': only .bmp and .png output are supported");
 
+    // Without a session (no writable temporary folder) nothing decodes and
+    // the fallback picture is written.
+    const ZELShell::ImagingSession imaging;
     std::string resourceError;
     const auto resources = ZELShell::LoadShellResources(&resourceError);
     if (!resources)
