@@ -1,6 +1,8 @@
 #include "image_describe.h"
 
 #include "tessa/codec/property_values.h"
+#include "tessa/codecs/bmp/bmp_properties.h"
+#include "tessa/codecs/pcx/pcx_properties.h"
 #include "tessa/codecs/png/png_properties.h"
 #include "tessa/model/color_value.h"
 #include "tessa/model/data_type.h"
@@ -115,6 +117,11 @@ std::string PropertyText(const Tessa::FormatCodecPropertyInterface& p) {
         return v->value() ? "yes" : "no";
     if (auto* v = dynamic_cast<const FormatCodecChoiceProperty*>(&p))
         return std::to_string(v->value());
+    // These codecs number their density units their own way.
+    if (auto* d = dynamic_cast<const BmpDensityProperty*>(&p))
+        return Number(d->xResolution()) + " x " + Number(d->yResolution()) + " per centimetre";
+    if (auto* d = dynamic_cast<const PcxDensityProperty*>(&p))
+        return Number(d->xResolution()) + " x " + Number(d->yResolution()) + " per inch";
     if (auto* d = dynamic_cast<const FormatCodecDensity*>(&p))
         return Number(d->xResolution()) + " x " + Number(d->yResolution()) + " " + DensityUnit(d->unit());
     if (auto* t = dynamic_cast<const FormatCodecTransparency*>(&p)) {

@@ -3,12 +3,12 @@
 #include "cli.h"
 #include "image_command.h"
 #include "image_describe.h"
+#include "image_details.h"
 #include "image_session.h"
 
 #include "tessa/codec/format_codec.h"
 #include "tessa/codec/property.h"
 #include "tessa/codec/read_interfaces.h"
-#include "tessa/codecs/gif/gif_read.h"
 #include "tessa/descriptor/file_read_descriptor.h"
 #include "tessa/model/data_model.h"
 #include "tessa/session/exceptions.h"
@@ -44,8 +44,8 @@ struct Facts {
     int32_t bits = 0;
     int32_t orientation = 0;
     int32_t paletteEntries = 0;
-    int interlaced = -1;  // GIF only: 0 or 1
     std::vector<std::unique_ptr<Tessa::FormatCodecPropertyInterface>> properties;
+    ImageDetails details;
 };
 
 const char* IdentificationName(Tessa::IdentifyResult r) {
@@ -71,8 +71,8 @@ void PrintText(const Facts& f) {
         std::printf(" (%d entries)", f.paletteEntries);
     std::printf("\nbits:         %d\n", f.bits);
     std::printf("orientation:  %d\n", f.orientation);
-    if (f.interlaced >= 0)
-        std::printf("interlaced:   %s\n", f.interlaced ? "yes" : "no");
+    for (const auto& [label, value] : f.details)
+        std::printf("%-13s %s\n", (label + ":").c_str(), value.c_str());
     if (f.properties.empty())
         return;
     std::printf("properties:\n");
@@ -86,16 +86,18 @@ void PrintJson(const std::string& file, const Facts& f) {
                 JsonString(f.identification).c_str());
     std::printf("\"frames\": %d, \"width\": %d, \"height\": %d, \"colour\": %s, \"bits\": %d, ", f.frames,
                 f.size.width, f.size.height, JsonString(ColourKindName(f.colourKind)).c_str(), f.bits);
-    std::printf("\"orientation\": %d, \"palette_entries\": %d, ", f.orientation, f.paletteEntries);
-    if (f.interlaced >= 0)
-        std::printf("\"interlaced\": %s, ", f.interlaced ? "true" : "false");
-    std::printf("\"properties\": [");
+    std::printf("\"orientation\": %d, \"palette_entries\": %d, \"properties\": [", f.orientation,
+                f.paletteEntries);
     for (size_t i = 0; i < f.properties.size(); ++i) {
         const auto& p = *f.properties[i];
         std::printf("%s{\"name\": %s, \"type\": %d, \"value\": %s}", i ? ", " : "",
                     JsonString(PropertyLabel(p)).c_str(), p.type(), PropertyJson(p).c_str());
     }
-    std::printf("]}\n");
+    std::printf("], \"details\": {");
+    for (size_t i = 0; i < f.details.size(); ++i)
+        std::printf("%s%s: %s", i ? ", " : "", JsonString(f.details[i].first).c_str(),
+                    JsonString(f.details[i].second).c_str());
+    std::printf("}}\n");
 }
 
 int Inspect(const std::string& file, bool json) {
@@ -122,7 +124,9 @@ int Inspect(const std::string& file, bool json) {
         return kExitFailure;
     }
     if (result == Tessa::kUnsupportedVariant) {
-        ReportFileError(file, facts.format + " image of a variant that cannot be read");
+        const std::string variant = UnsupportedVariant(*codec, file);
+        ReportFileError(file, variant.empty() ? facts.format + " image of a variant that cannot be read"
+                                              : facts.format + ": unsupported variant (" + variant + ")");
         return kExitFailure;
     }
     // Formats this build identifies without decoding open with no frames.
@@ -143,8 +147,6 @@ int Inspect(const std::string& file, bool json) {
         facts.orientation = d.orientation();
         if (auto* palette = dynamic_cast<const Tessa::RgbPalettedModel*>(&model))
             facts.paletteEntries = palette->numEntries();
-        if (auto* gif = dynamic_cast<const GifReadFileFrame*>(&dynamic_cast<Tessa::FileReadDescriptorImp&>(d.rep()).frame()))
-            facts.interlaced = gif->interlaced() ? 1 : 0;
         std::unique_ptr<Tessa::FormatCodecPropertySetIterator> props(d.properties());
         for (int32_t i = 0; props && i < props->count(); ++i)
             if (props->at(i))
@@ -153,6 +155,7 @@ int Inspect(const std::string& file, bool json) {
         ReportFileError(file, facts.format + " image that cannot be opened: " + TakeMessage(e));
         return kExitFailure;
     }
+    facts.details = FormatDetails(*codec, file);
     if (json)
         PrintJson(file, facts);
     else
