@@ -11,6 +11,7 @@
 #include "tessa/codecs/png/png_format_codec.h"
 #include "tessa/codecs/rlc/rlc_codec.h"
 #include "tessa/codecs/targa/targa_codec.h"
+#include "tessa/codecs/tiff/tiff_codec.h"
 #include "tessa/session/session.h"
 
 namespace Tessa {
@@ -27,6 +28,7 @@ CodecList::CodecList() {
   codecs_.emplace_back(new PictFormatCodec());
   codecs_.emplace_back(new RlcFormatCodec());
   codecs_.emplace_back(new TargaFormatCodec());
+  codecs_.emplace_back(new TiffFormatCodec(0));
   codecs_.emplace_back(new PngFormatCodec());
 }
 

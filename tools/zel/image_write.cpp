@@ -10,6 +10,7 @@
 #include "tessa/codecs/pcx/pcx_format_codec.h"
 #include "tessa/codecs/png/png_format_codec.h"
 #include "tessa/codecs/targa/targa_codec.h"
+#include "tessa/codecs/tiff/tiff_codec.h"
 #include "tessa/session/exceptions.h"
 #include "zelplatform/files.h"
 #include "zelplatform/replacing_file.h"
@@ -33,6 +34,8 @@ const ImageWriter kWriters[] = {
     {".bmp", "BMP", &Make<BmpFormatCodec>},
     {".pcx", "PCX", &Make<PcxFormatCodec>},
     {".tga", "Targa", &Make<TargaFormatCodec>, true},
+    {".tif", "TIFF", &Make<Tessa::TiffFormatCodec>},
+    {".tiff", "TIFF", &Make<Tessa::TiffFormatCodec>},
 };
 
 // A palette model widened to what the codec writes: PCX holds 8-bit
@@ -80,7 +83,11 @@ void AddProperties(const Tessa::DataModel& model, const Tessa::FormatCodecProper
     if (properties) {
         for (int32_t i = 0; i < properties->count(); ++i) {
             const Tessa::FormatCodecPropertyInterface* p = properties->at(i);
-            if (p && frame.addProperty(*p) && p->type() == Tessa::kPropertyTransparency)
+            // Companion files would be named after the temporary file the
+            // codec writes; they are not carried over.
+            if (!p || p->type() == Tessa::kPropertyCorrelation)
+                continue;
+            if (frame.addProperty(*p) && p->type() == Tessa::kPropertyTransparency)
                 transparency = true;
         }
     }
@@ -111,7 +118,7 @@ std::string KnownImageExtensions() {
 bool WriteImageFile(const Tessa::ImageFormatCodec& codec, const std::string& path,
                     const Tessa::DataModel& imageModel, int32_t width, int32_t height,
                     const Tessa::FormatCodecPropertySetIterator* properties, Tessa::RowIteratorInterface& rows,
-                    std::string& error) {
+                    std::string& error, const std::function<std::string()>& beforeCommit) {
     const std::unique_ptr<Tessa::DataModel> fitted = FitPalette(codec, imageModel);
     const Tessa::DataModel& model = fitted ? *fitted : imageModel;
     if (!codec.canWrite(model, width, height)) {
@@ -145,6 +152,11 @@ bool WriteImageFile(const Tessa::ImageFormatCodec& codec, const std::string& pat
     } catch (Tessa::TESSAException* e) {
         error = TakeMessage(e);
         return false;
+    }
+    if (beforeCommit) {
+        error = beforeCommit();
+        if (!error.empty())
+            return false;
     }
     if (!output.commit()) {
         error = output.error();
