@@ -1,6 +1,7 @@
 #include "image_describe.h"
 
 #include "tessa/codec/property_values.h"
+#include "tessa/codecs/jfif/jfif_properties.h"
 #include "tessa/codecs/bmp/bmp_properties.h"
 #include "tessa/codecs/pcx/pcx_properties.h"
 #include "tessa/codecs/png/png_properties.h"
@@ -83,6 +84,21 @@ std::string Latin1ToUtf8(const std::string& text) {
     return out;
 }
 
+// Comment markers hold any bytes; control characters are shown as \xNN.
+std::string EscapeControls(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 const char* ColourKindName(int32_t kind) {
@@ -105,6 +121,8 @@ std::string PropertyLabel(const Tessa::FormatCodecPropertyInterface& p) {
 
 std::string PropertyText(const Tessa::FormatCodecPropertyInterface& p) {
     using namespace Tessa;
+    if (auto* c = dynamic_cast<const JfifComment*>(&p))
+        return EscapeControls(commentBytes(*c));
     if (auto* t = dynamic_cast<const PngText*>(&p))
         return ToUtf8(t->text().text());
     if (auto* v = dynamic_cast<const FormatCodecDoubleProperty*>(&p))

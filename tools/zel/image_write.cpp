@@ -5,6 +5,7 @@
 
 #include "tessa/codec/property_values.h"
 #include "tessa/codec/write_interfaces.h"
+#include "tessa/codecs/jfif/jfif_codec.h"
 #include "tessa/codecs/bmp/bmp_format_codec.h"
 #include "tessa/codecs/pcx/pcx_format_codec.h"
 #include "tessa/codecs/png/png_format_codec.h"
@@ -26,6 +27,8 @@ std::unique_ptr<Tessa::ImageFormatCodec> Make() {
 // One row per output extension.
 const ImageWriter kWriters[] = {
     {".png", "PNG", &Make<Tessa::PngFormatCodec>},
+    {".jpg", "JPEG", &Make<Tessa::JfifFormatCodec>},
+    {".jpeg", "JPEG", &Make<Tessa::JfifFormatCodec>},
     {".bmp", "BMP", &Make<BmpFormatCodec>},
     {".pcx", "PCX", &Make<PcxFormatCodec>},
 };
