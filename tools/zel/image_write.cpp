@@ -79,7 +79,11 @@ void AddProperties(const Tessa::DataModel& model, const Tessa::FormatCodecProper
     if (properties) {
         for (int32_t i = 0; i < properties->count(); ++i) {
             const Tessa::FormatCodecPropertyInterface* p = properties->at(i);
-            if (p && frame.addProperty(*p) && p->type() == Tessa::kPropertyTransparency)
+            // Companion files would be named after the temporary file the
+            // codec writes; they are not carried over.
+            if (!p || p->type() == Tessa::kPropertyCorrelation)
+                continue;
+            if (frame.addProperty(*p) && p->type() == Tessa::kPropertyTransparency)
                 transparency = true;
         }
     }
