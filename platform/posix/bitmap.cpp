@@ -111,6 +111,8 @@ BitmapPtr createScreenCompatibleBitmap(std::int32_t width, std::int32_t height) 
 
 BitmapFormat getBitmapFormat(const Bitmap& bitmap) { return bitmap.format(); }
 
+const std::vector<std::uint8_t>& bitmapBits(const Bitmap& bitmap) { return bitmap.bits(); }
+
 bool readBitmapRow(const Bitmap& bitmap, std::int32_t y, Colour* row) {
     const BitmapFormat& f = bitmap.format();
     if (y < 0 || y >= f.height)

@@ -18,6 +18,7 @@ public:
         : format_(format), bits_(std::move(bits)) {}
 
     const BitmapFormat& format() const { return format_; }
+    const std::vector<std::uint8_t>& bits() const { return bits_; }
 
     // Callers keep 0 <= x < width and 0 <= y < height.
     Colour pixel(std::int32_t x, std::int32_t y) const;

@@ -1,6 +1,5 @@
 #include "zelshell/thumbnail.h"
 
-#include "package_thumbnail.h"
 #include "zelshell/resource_ids.h"
 
 namespace ZELShell {
@@ -24,7 +23,7 @@ zelplatform::BitmapPtr ExtractThumbnail(const ZELCore::ZELString& path, std::int
     try {
         zelplatform::BitmapPtr source;
         try {
-            source = ReadPackageThumbnail(path);
+            source = PackageThumbnail(path);
         } catch (...) {
             // A missing, damaged or unreadable package gets the fallback.
             source.reset();

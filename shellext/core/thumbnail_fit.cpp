@@ -45,13 +45,15 @@ ThumbnailFit FitThumbnail(std::int32_t sourceWidth, std::int32_t sourceHeight,
     return fit;
 }
 
-zelplatform::BitmapPtr ComposeThumbnail(const zelplatform::Bitmap& source, std::int32_t boxWidth,
-                                        std::int32_t boxHeight) {
+namespace {
+
+// Draws the source at `fit` in a new bitmap of `width` x `height` on white.
+zelplatform::BitmapPtr drawFitted(const zelplatform::Bitmap& source, const ThumbnailFit& fit, std::int32_t width,
+                                  std::int32_t height) {
     using namespace zelplatform;
     const BitmapFormat format = getBitmapFormat(source);
-    const ThumbnailFit fit = FitThumbnail(format.width, format.height, boxWidth, boxHeight);
 
-    BitmapPtr result = createBitmap(fit.resultWidth(), fit.resultHeight(), format.planes, format.bitsPerPixel);
+    BitmapPtr result = createBitmap(width, height, format.planes, format.bitsPerPixel);
     SurfacePtr from = createMemorySurface();
     SurfacePtr to = createMemorySurface();
     BrushPtr white = createSolidBrush(kWhite);
@@ -63,12 +65,30 @@ zelplatform::BitmapPtr ComposeThumbnail(const zelplatform::Bitmap& source, std::
     ScopedSelection resultSelected(*to, *result);
     if (!sourceSelected || !resultSelected)
         return nullptr;
-    fillRect(*to, Rect{0, 0, fit.resultWidth(), fit.resultHeight()}, *white);
+    fillRect(*to, Rect{0, 0, width, height}, *white);
     setStretchMode(*to, StretchMode::ColourOnColour);
     if (!stretchBlt(*to, Rect::ofSize(fit.offsetX, fit.offsetY, fit.fittedWidth, fit.fittedHeight), *from,
                     Rect::ofSize(0, 0, format.width, format.height)))
         return nullptr;
     return result;
+}
+
+}  // namespace
+
+zelplatform::BitmapPtr ComposeThumbnail(const zelplatform::Bitmap& source, std::int32_t boxWidth,
+                                        std::int32_t boxHeight) {
+    const zelplatform::BitmapFormat format = zelplatform::getBitmapFormat(source);
+    const ThumbnailFit fit = FitThumbnail(format.width, format.height, boxWidth, boxHeight);
+    return drawFitted(source, fit, fit.resultWidth(), fit.resultHeight());
+}
+
+zelplatform::BitmapPtr ScaleThumbnail(const zelplatform::Bitmap& source, std::int32_t boxWidth,
+                                      std::int32_t boxHeight) {
+    const zelplatform::BitmapFormat format = zelplatform::getBitmapFormat(source);
+    ThumbnailFit fit = FitThumbnail(format.width, format.height, boxWidth, boxHeight);
+    fit.offsetX = 0;
+    fit.offsetY = 0;
+    return drawFitted(source, fit, fit.fittedWidth, fit.fittedHeight);
 }
 
 }  // namespace ZELShell

@@ -1,5 +1,8 @@
 #include "tessa/codecs/CodecList.h"
 
+#include "tessa/codecs/bmp/bmp_format_codec.h"
+#include "tessa/codecs/jfif/jfif_codec.h"
+#include "tessa/codecs/pcx/pcx_format_codec.h"
 #include "tessa/codecs/png/png_format_codec.h"
 #include "tessa/session/session.h"
 
@@ -7,6 +10,9 @@ namespace Tessa {
 
 CodecList::CodecList() {
   // One line per codec, in identification order.
+  codecs_.emplace_back(new BmpFormatCodec());
+  codecs_.emplace_back(new JfifFormatCodec());
+  codecs_.emplace_back(new PcxFormatCodec());
   codecs_.emplace_back(new PngFormatCodec());
 }
 

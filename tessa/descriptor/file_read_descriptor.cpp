@@ -13,6 +13,7 @@
 #include "tessa/model/data_model.h"
 #include "tessa/session/exceptions.h"
 #include "tessa/session/session.h"
+#include "tessa/support/checked.h"
 
 namespace Tessa {
 
@@ -281,20 +282,31 @@ RowProviderInterface* FileReadDescriptorImp::createScaledRowProvider(double scal
   ReadImageFileFrameInterface& f = requireFrame();
   Size full;
   f.getDimensions(full.height, full.width);
-  // Each side truncated toward zero, at least 1 and at most what a size
-  // holds (a huge factor must not overflow the conversion).
-  auto scaled = [scale](int32_t side) {
-    double v = std::trunc(double(side) * scale);
-    return static_cast<int32_t>(std::clamp(v, 1.0, double(INT32_MAX)));
-  };
-  Size target = full;
-  if (scale > 0 && std::isfinite(scale)) target = Size{scaled(full.width), scaled(full.height)};
+  const char* where = "FileReadDescriptorImp::createScaledRowProvider";
+  // A scale that is not a finite positive number, or a target that does
+  // not fit 32 bits or the allocation limit, has no sound answer.
+  if (!std::isfinite(scale) || !(scale > 0)) raise(9, where);
+  double tw = std::max(1.0, std::trunc(full.width * scale));
+  double th = std::max(1.0, std::trunc(full.height * scale));
+  if (tw > INT32_MAX || th > INT32_MAX) raise(9, where);
+  Size target;
+  target.width = static_cast<int32_t>(tw);
+  target.height = static_cast<int32_t>(th);
+  int64_t rowBytes = alignedRowBytes(target.width, dataModel().dataType());
+  int64_t total = 0;
+  if (rowBytes < 0 || !checkedMul(rowBytes, target.height, total) || total > kMaxAllocationBytes)
+    raise(9, where);
 
+  bool reduced = (resampler & kReducedDecodeFlag) != 0;
+  resampler &= ~kReducedDecodeFlag;
   std::unique_ptr<RowProviderInterface> provider;
   Size from = full;
   auto* sampling = dynamic_cast<SubSamplingInterface*>(&f);
   Size direct, before;
-  if (sampling && sampling->subSampledSizes(full, target, direct, before)) {
+  if (reduced && dynamic_cast<ReducedDecodeInterface*>(&f)) {
+    provider.reset(createReducedRowProvider(target));
+    from = provider->size();
+  } else if (sampling && sampling->subSampledSizes(full, target, direct, before)) {
     if (direct == target) {
       provider.reset(createRowProvider(Point(), full, target));
       from = target;
@@ -307,6 +319,7 @@ RowProviderInterface* FileReadDescriptorImp::createScaledRowProvider(double scal
   }
   if (!provider) return nullptr;
   if (from != target) provider.reset(createScaledProvider(provider.release(), target, resampler));
+  if (!provider) return nullptr;
   if (int32_t o = f.orientation()) provider.reset(createReorientedProvider(provider.release(), o));
   return provider.release();
 }

@@ -8,9 +8,12 @@
 
 namespace Tessa {
 
-// Scales to `target` (resampler 0: the plain scale). Raises
-// FileDescriptorException code 9 while the scaling filters are not part
-// of this build.
+// Added to a resampler code: decode at a reduced size that still covers
+// the target (where the frame can), then scale with the code's filter.
+inline constexpr int32_t kReducedDecodeFlag = 0x100;
+
+// Scales to `target` (resampler 0: the plain scale, 1..6 the filtered
+// chain). Null when the input's data model has no resampler.
 RowProviderInterface* createScaledProvider(RowProviderInterface* input, const Size& target,
                                            int32_t resampler);
 

@@ -1,4 +1,4 @@
-// zel image convert INPUT OUTPUT
+// zel image convert INPUT OUTPUT [options]
 
 #include "cli.h"
 #include "image_command.h"
@@ -7,11 +7,16 @@
 #include "image_write.h"
 
 #include "tessa/codec/property.h"
+#include "tessa/codecs/jfif/jfif_properties.h"
+#include "tessa/descriptor/scaled_provider.h"
 #include "tessa/descriptor/file_read_descriptor.h"
 #include "tessa/model/data_model.h"
+#include "tessa/rows/promote_data_model.h"
 #include "tessa/session/exceptions.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,14 +26,45 @@ namespace zeltool {
 namespace {
 
 const char kHelp[] =
-    "usage: zel image convert INPUT OUTPUT\n"
+    "usage: zel image convert INPUT OUTPUT [options]\n"
     "\n"
     "Reads the image INPUT, in any format this build reads, and writes it upright\n"
     "to OUTPUT in the format that OUTPUT's extension names, with the properties\n"
     "that format can hold. OUTPUT is written whole or not at all.\n"
     "\n"
     "options:\n"
-    "  -h, --help   show this help\n";
+    "  --scale F          scale by the factor F (a finite number above 0)\n"
+    "  --filter NAME      how to scale: nearest (the default), triangle, cubic,\n"
+    "                     bell, bspline, lanczos3 or mitchell\n"
+    "  --reduced-decode   decode JPEGs at a reduced size that still covers the\n"
+    "                     target before scaling\n"
+    "  --quality N        JPEG output: quality 0 to 100 (default 100)\n"
+    "  --progressive      JPEG output: progressive scans\n"
+    "  --comment TEXT     JPEG output: a comment marker (repeatable)\n"
+    "  -h, --help         show this help\n";
+
+// Filter names in resampler code order.
+const char* const kFilters[] = {"nearest", "triangle", "cubic", "bell", "bspline", "lanczos3", "mitchell"};
+
+struct Options {
+    double scale = 1.0;
+    int32_t filter = 0;
+    bool reducedDecode = false;
+    int quality = -1;
+    bool progressive = false;
+    std::vector<std::string> comments;
+    bool jpegOnly() const { return quality >= 0 || progressive || !comments.empty(); }
+};
+
+// The JPEG settings of the options, after the source's properties.
+void AddJpegOptions(const Options& o, Tessa::FormatCodecPropertySetIterator& properties) {
+    if (o.quality >= 0)
+        properties.adopt(new Tessa::JfifCompression(o.quality));
+    if (o.progressive)
+        properties.adopt(new Tessa::JfifProgressiveOutput(true));
+    for (const std::string& c : o.comments)
+        properties.adopt(new Tessa::JfifComment(c.data(), static_cast<int32_t>(c.size())));
+}
 
 // Why a descriptor could not be opened, by its code.
 std::string OpenFailure(int32_t code) {
@@ -39,12 +75,14 @@ std::string OpenFailure(int32_t code) {
     }
 }
 
-int Convert(const std::string& input, const std::string& output) {
+int Convert(const std::string& input, const std::string& output, const Options& options) {
     const ImageWriter* writer = FindImageWriter(output);
     if (!writer)
         return ReportUsageError("image convert", "cannot write '" + output +
                                                      "': the extension names no format with a writer (known: " +
                                                      KnownImageExtensions() + ")");
+    if (options.jpegOnly() && std::string(writer->format) != "JPEG")
+        return ReportUsageError("image convert", "--quality, --progressive and --comment are for JPEG output");
     std::string error;
     const auto imaging = ImagingSession::start(error);
     if (!imaging) {
@@ -63,16 +101,24 @@ int Convert(const std::string& input, const std::string& output) {
     }
     try {
         std::unique_ptr<Tessa::FormatCodecPropertySetIterator> properties(source->properties());
+        AddJpegOptions(options, *properties);
         // A scale of 1 keeps the size and turns the rows upright.
-        std::unique_ptr<Tessa::RowProviderInterface> rows(source->createScaledRowProvider(1.0, 0));
+        const int32_t code = options.filter | (options.reducedDecode ? Tessa::kReducedDecodeFlag : 0);
+        std::unique_ptr<Tessa::RowProviderInterface> rows(source->createScaledRowProvider(options.scale, code));
         if (!rows) {
             ReportFileError(input, "no rows can be read from it");
             return kExitFailure;
         }
-        std::unique_ptr<Tessa::DataModel> model(rows->dataModel().clone());
-        const Tessa::Size size = rows->size();
-        ProviderRowIterator iterator(std::move(rows));
         std::unique_ptr<Tessa::ImageFormatCodec> codec = writer->makeCodec();
+        const Tessa::Size size = rows->size();
+        // Palette and bitonal rows go to formats without them as RGB.
+        const Tessa::RgbModel rgb(24);
+        const int32_t kind = rows->dataModel().colourKind();
+        if ((kind == Tessa::kColourPalette || kind == Tessa::kColourBitonal) &&
+            !codec->canWrite(rows->dataModel(), size.width, size.height) && codec->canWrite(rgb, size.width, size.height))
+            rows.reset(new TessaFilters::PromoteDataModel(rows.release(), rgb));
+        std::unique_ptr<Tessa::DataModel> model(rows->dataModel().clone());
+        ProviderRowIterator iterator(std::move(rows));
         if (!WriteImageFile(*codec, output, *model, size.width, size.height, properties.get(), iterator, error)) {
             ReportFileError(output, error);
             return kExitFailure;
@@ -88,13 +134,42 @@ int Convert(const std::string& input, const std::string& output) {
 
 int RunImageConvert(int argc, char** argv) {
     std::vector<std::string> operands;
+    Options options;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
         if (optionsDone || arg.empty() || arg[0] != '-' || arg == "-")
             operands.push_back(arg);
         else if (arg == "--")
             optionsDone = true;
+        else if (arg == "--scale" && hasValue) {
+            char* end = nullptr;
+            const std::string value = argv[++i];
+            options.scale = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !std::isfinite(options.scale) || !(options.scale > 0))
+                return ReportUsageError("image convert", "--scale needs a finite number above 0");
+        } else if (arg == "--filter" && hasValue) {
+            const std::string name = argv[++i];
+            options.filter = -1;
+            for (int32_t k = 0; k < 7; ++k)
+                if (name == kFilters[k])
+                    options.filter = k;
+            if (options.filter < 0)
+                return ReportUsageError("image convert", "unknown filter '" + name + "'");
+        } else if (arg == "--reduced-decode")
+            options.reducedDecode = true;
+        else if (arg == "--quality" && hasValue) {
+            char* end = nullptr;
+            const std::string value = argv[++i];
+            const long q = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || q < 0 || q > 100)
+                return ReportUsageError("image convert", "--quality needs a whole number from 0 to 100");
+            options.quality = static_cast<int>(q);
+        } else if (arg == "--progressive")
+            options.progressive = true;
+        else if (arg == "--comment" && hasValue)
+            options.comments.push_back(argv[++i]);
         else if (arg == "-h" || arg == "--help") {
             std::fputs(kHelp, stdout);
             return kExitSuccess;
@@ -103,7 +178,7 @@ int RunImageConvert(int argc, char** argv) {
     }
     if (operands.size() != 2)
         return ReportUsageError("image convert", "expected INPUT and OUTPUT");
-    return Convert(operands[0], operands[1]);
+    return Convert(operands[0], operands[1], options);
 }
 
 }  // namespace zeltool

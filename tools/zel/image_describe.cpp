@@ -1,6 +1,9 @@
 #include "image_describe.h"
 
 #include "tessa/codec/property_values.h"
+#include "tessa/codecs/jfif/jfif_properties.h"
+#include "tessa/codecs/bmp/bmp_properties.h"
+#include "tessa/codecs/pcx/pcx_properties.h"
 #include "tessa/codecs/png/png_properties.h"
 #include "tessa/model/color_value.h"
 #include "tessa/model/data_type.h"
@@ -81,6 +84,21 @@ std::string Latin1ToUtf8(const std::string& text) {
     return out;
 }
 
+// Comment markers hold any bytes; control characters are shown as \xNN.
+std::string EscapeControls(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 const char* ColourKindName(int32_t kind) {
@@ -103,6 +121,8 @@ std::string PropertyLabel(const Tessa::FormatCodecPropertyInterface& p) {
 
 std::string PropertyText(const Tessa::FormatCodecPropertyInterface& p) {
     using namespace Tessa;
+    if (auto* c = dynamic_cast<const JfifComment*>(&p))
+        return EscapeControls(commentBytes(*c));
     if (auto* t = dynamic_cast<const PngText*>(&p))
         return ToUtf8(t->text().text());
     if (auto* v = dynamic_cast<const FormatCodecDoubleProperty*>(&p))
@@ -115,6 +135,11 @@ std::string PropertyText(const Tessa::FormatCodecPropertyInterface& p) {
         return v->value() ? "yes" : "no";
     if (auto* v = dynamic_cast<const FormatCodecChoiceProperty*>(&p))
         return std::to_string(v->value());
+    // These codecs number their density units their own way.
+    if (auto* d = dynamic_cast<const BmpDensityProperty*>(&p))
+        return Number(d->xResolution()) + " x " + Number(d->yResolution()) + " per centimetre";
+    if (auto* d = dynamic_cast<const PcxDensityProperty*>(&p))
+        return Number(d->xResolution()) + " x " + Number(d->yResolution()) + " per inch";
     if (auto* d = dynamic_cast<const FormatCodecDensity*>(&p))
         return Number(d->xResolution()) + " x " + Number(d->yResolution()) + " " + DensityUnit(d->unit());
     if (auto* t = dynamic_cast<const FormatCodecTransparency*>(&p)) {

@@ -3,6 +3,7 @@
 #include "cli.h"
 #include "image_command.h"
 #include "image_describe.h"
+#include "image_details.h"
 #include "image_session.h"
 
 #include "tessa/codec/format_codec.h"
@@ -43,6 +44,7 @@ struct Facts {
     int32_t orientation = 0;
     int32_t paletteEntries = 0;
     std::vector<std::unique_ptr<Tessa::FormatCodecPropertyInterface>> properties;
+    ImageDetails details;
 };
 
 const char* IdentificationName(Tessa::IdentifyResult r) {
@@ -66,6 +68,8 @@ void PrintText(const Facts& f) {
         std::printf(" (%d entries)", f.paletteEntries);
     std::printf("\nbits:         %d\n", f.bits);
     std::printf("orientation:  %d\n", f.orientation);
+    for (const auto& [label, value] : f.details)
+        std::printf("%-13s %s\n", (label + ":").c_str(), value.c_str());
     if (f.properties.empty())
         return;
     std::printf("properties:\n");
@@ -86,7 +90,11 @@ void PrintJson(const std::string& file, const Facts& f) {
         std::printf("%s{\"name\": %s, \"type\": %d, \"value\": %s}", i ? ", " : "",
                     JsonString(PropertyLabel(p)).c_str(), p.type(), PropertyJson(p).c_str());
     }
-    std::printf("]}\n");
+    std::printf("], \"details\": {");
+    for (size_t i = 0; i < f.details.size(); ++i)
+        std::printf("%s%s: %s", i ? ", " : "", JsonString(f.details[i].first).c_str(),
+                    JsonString(f.details[i].second).c_str());
+    std::printf("}}\n");
 }
 
 int Inspect(const std::string& file, bool json) {
@@ -113,7 +121,9 @@ int Inspect(const std::string& file, bool json) {
         return kExitFailure;
     }
     if (result == Tessa::kUnsupportedVariant) {
-        ReportFileError(file, facts.format + " image of a variant that cannot be read");
+        const std::string variant = UnsupportedVariant(*codec, file);
+        ReportFileError(file, variant.empty() ? facts.format + " image of a variant that cannot be read"
+                                              : facts.format + ": unsupported variant (" + variant + ")");
         return kExitFailure;
     }
     try {
@@ -134,6 +144,7 @@ int Inspect(const std::string& file, bool json) {
         ReportFileError(file, facts.format + " image that cannot be opened: " + TakeMessage(e));
         return kExitFailure;
     }
+    facts.details = FormatDetails(*codec, file);
     if (json)
         PrintJson(file, facts);
     else

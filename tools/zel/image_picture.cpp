@@ -3,17 +3,30 @@
 #include "image_rows.h"
 #include "image_write.h"
 
+#include "tessa/codecs/bmp/bmp_format_codec.h"
 #include "tessa/codecs/png/png_format_codec.h"
 #include "tessa/model/data_model.h"
 
 namespace zeltool {
 
-bool WritePicturePng(const std::string& path, const zelplatform::Bitmap& picture, std::string& error) {
+namespace {
+
+bool WritePicture(const Tessa::ImageFormatCodec& codec, const std::string& path, const zelplatform::Bitmap& picture,
+                  std::string& error) {
     const zelplatform::BitmapFormat format = zelplatform::getBitmapFormat(picture);
     BitmapRowIterator rows(picture);
-    const Tessa::PngFormatCodec codec;
     const Tessa::RgbModel model(24);
     return WriteImageFile(codec, path, model, format.width, format.height, nullptr, rows, error);
+}
+
+}  // namespace
+
+bool WritePicturePng(const std::string& path, const zelplatform::Bitmap& picture, std::string& error) {
+    return WritePicture(Tessa::PngFormatCodec(), path, picture, error);
+}
+
+bool WritePictureBmp(const std::string& path, const zelplatform::Bitmap& picture, std::string& error) {
+    return WritePicture(BmpFormatCodec(), path, picture, error);
 }
 
 }  // namespace zeltool

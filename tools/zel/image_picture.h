@@ -1,6 +1,6 @@
 #pragma once
 
-// Writes a platform bitmap (a thumbnail) as a PNG file.
+// Writes a platform bitmap (a thumbnail) as a PNG or BMP file.
 
 #include <string>
 
@@ -11,5 +11,6 @@ namespace zeltool {
 // 24-bit RGB, written whole or not at all; false with the reason in
 // `error`.
 bool WritePicturePng(const std::string& path, const zelplatform::Bitmap& picture, std::string& error);
+bool WritePictureBmp(const std::string& path, const zelplatform::Bitmap& picture, std::string& error);
 
 }  // namespace zeltool

@@ -5,8 +5,12 @@
 
 #include "tessa/codec/property_values.h"
 #include "tessa/codec/write_interfaces.h"
+#include "tessa/codecs/jfif/jfif_codec.h"
+#include "tessa/codecs/bmp/bmp_format_codec.h"
+#include "tessa/codecs/pcx/pcx_format_codec.h"
 #include "tessa/codecs/png/png_format_codec.h"
 #include "tessa/session/exceptions.h"
+#include "zelplatform/files.h"
 #include "zelplatform/replacing_file.h"
 
 #include <vector>
@@ -23,7 +27,34 @@ std::unique_ptr<Tessa::ImageFormatCodec> Make() {
 // One row per output extension.
 const ImageWriter kWriters[] = {
     {".png", "PNG", &Make<Tessa::PngFormatCodec>},
+    {".jpg", "JPEG", &Make<Tessa::JfifFormatCodec>},
+    {".jpeg", "JPEG", &Make<Tessa::JfifFormatCodec>},
+    {".bmp", "BMP", &Make<BmpFormatCodec>},
+    {".pcx", "PCX", &Make<PcxFormatCodec>},
 };
+
+// A palette model widened to what the codec writes: PCX holds 8-bit
+// indexes into 256 entries (black past the image's own), BMP indexes of
+// 2, 4 or 8 bits. Null when the model fits as it is.
+std::unique_ptr<Tessa::DataModel> FitPalette(const Tessa::ImageFormatCodec& codec, const Tessa::DataModel& model) {
+    auto* palette = dynamic_cast<const Tessa::RgbPalettedModel*>(&model);
+    if (!palette)
+        return nullptr;
+    int32_t bits = palette->bitsUsed();
+    int32_t count = palette->numEntries();
+    if (dynamic_cast<const PcxFormatCodec*>(&codec)) {
+        bits = 8;
+        count = 256;
+    } else if (dynamic_cast<const BmpFormatCodec*>(&codec)) {
+        bits = bits <= 2 ? 2 : bits <= 4 ? 4 : 8;
+    }
+    if (bits == palette->bitsUsed() && count == palette->numEntries())
+        return nullptr;
+    std::vector<Tessa::Rgba> entries(256, Tessa::makeRgba(0, 0, 0));
+    for (int32_t i = 0; i < palette->numEntries(); ++i)
+        entries[static_cast<size_t>(i)] = palette->entry(i);
+    return std::make_unique<Tessa::RgbPalettedModel>(bits, count, entries.data());
+}
 
 void SetPalette(const Tessa::DataModel& model, Tessa::WriteImageFileFrameInterface& frame) {
     auto* palette = dynamic_cast<const Tessa::RgbPalettedModel*>(&model);
@@ -73,9 +104,12 @@ std::string KnownImageExtensions() {
     return list;
 }
 
-bool WriteImageFile(const Tessa::ImageFormatCodec& codec, const std::string& path, const Tessa::DataModel& model,
-                    int32_t width, int32_t height, const Tessa::FormatCodecPropertySetIterator* properties,
-                    Tessa::RowIteratorInterface& rows, std::string& error) {
+bool WriteImageFile(const Tessa::ImageFormatCodec& codec, const std::string& path,
+                    const Tessa::DataModel& imageModel, int32_t width, int32_t height,
+                    const Tessa::FormatCodecPropertySetIterator* properties, Tessa::RowIteratorInterface& rows,
+                    std::string& error) {
+    const std::unique_ptr<Tessa::DataModel> fitted = FitPalette(codec, imageModel);
+    const Tessa::DataModel& model = fitted ? *fitted : imageModel;
     if (!codec.canWrite(model, width, height)) {
         error = "this image cannot be written in that format";
         return false;
@@ -87,6 +121,9 @@ bool WriteImageFile(const Tessa::ImageFormatCodec& codec, const std::string& pat
         error = output.error();
         return false;
     }
+    // Codecs that create their file exclusively need the reserved name
+    // free; one that finds it taken again refuses instead of following it.
+    zelplatform::removeFile(output.temporaryPath());
     try {
         std::unique_ptr<Tessa::WriteImageFileInterface> file(codec.createWriter());
         if (!file || !file->setFileSpecifier(Tessa::FileSpecifier::forPath(output.temporaryPath()))) {

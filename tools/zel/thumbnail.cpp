@@ -1,11 +1,10 @@
 // zel thumbnail [--size WxH] PACKAGE OUTPUT
 
-#include "bmp_file.h"
 #include "cli.h"
 #include "image_picture.h"
 #include "subcommands.h"
 
-#include "zelplatform/replacing_file.h"
+#include "zelshell/imaging_session.h"
 #include "zelshell/shell_resources.h"
 #include "zelshell/thumbnail.h"
 
@@ -58,17 +57,6 @@ bool ParseSize(const std::string& text, std::int32_t& width, std::int32_t& heigh
            ParseSide(text.substr(x + 1), height);
 }
 
-bool WriteBmpFile(const std::string& path, const zelplatform::Bitmap& picture) {
-    zelplatform::ReplacingFile file(path);
-    std::string error;
-    const auto sink = [&file](const std::uint8_t* data, std::size_t size) { return file.write(data, size); };
-    if (!file.open() || !WriteBmp(picture, sink, error) || !file.commit()) {
-        ReportFileError(path, error.empty() ? file.error() : error);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int RunThumbnail(int argc, char** argv) {
@@ -109,6 +97,9 @@ int RunThumbnail(int argc, char** argv) {
     if (!png && !EndsWithIgnoringCase(output, ".bmp"))
         return ReportUsageError(kName, "cannot write '" + output + "': only .bmp and .png output are supported");
 
+    // Without a session (no writable temporary folder) nothing decodes and
+    // the fallback picture is written.
+    const ZELShell::ImagingSession imaging;
     std::string resourceError;
     const auto resources = ZELShell::LoadShellResources(&resourceError);
     if (!resources)
@@ -122,13 +113,10 @@ int RunThumbnail(int argc, char** argv) {
         ReportFileError(package, "out of memory");
         return kExitFailure;
     }
-    if (png) {
-        std::string error;
-        if (!WritePicturePng(output, *picture, error)) {
-            ReportFileError(output, error);
-            return kExitFailure;
-        }
-        return kExitSuccess;
+    std::string error;
+    if (!(png ? WritePicturePng(output, *picture, error) : WritePictureBmp(output, *picture, error))) {
+        ReportFileError(output, error);
+        return kExitFailure;
     }
-    return WriteBmpFile(output, *picture) ? kExitSuccess : kExitFailure;
+    return kExitSuccess;
 }

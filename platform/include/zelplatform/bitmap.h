@@ -71,4 +71,8 @@ std::vector<Colour> readBitmapPixels(const Bitmap& bitmap);
 // Row y (0 is the top) as width colours into `row`; false when y is outside.
 bool readBitmapRow(const Bitmap& bitmap, std::int32_t y, Colour* row);
 
+// The stored pixels as createBitmap() takes them: rows of bitmapRowBytes()
+// bytes, top row first. With the format, enough to make an equal bitmap.
+const std::vector<std::uint8_t>& bitmapBits(const Bitmap& bitmap);
+
 }  // namespace zelplatform

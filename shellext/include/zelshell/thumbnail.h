@@ -30,6 +30,18 @@ ThumbnailFit FitThumbnail(std::int32_t sourceWidth, std::int32_t sourceHeight,
 zelplatform::BitmapPtr ComposeThumbnail(const zelplatform::Bitmap& source, std::int32_t boxWidth,
                                         std::int32_t boxHeight);
 
+// The source scaled into the box (nearest pixel) with its aspect kept and
+// no margins: fittedWidth x fittedHeight of FitThumbnail. Null only when the
+// result bitmap cannot be made.
+zelplatform::BitmapPtr ScaleThumbnail(const zelplatform::Bitmap& source, std::int32_t boxWidth,
+                                      std::int32_t boxHeight);
+
+// The first decodable thumbnail of the package at `path`, unscaled; null
+// when there is none, when the package cannot be read, or when reading or
+// decoding failed in any way (a crash, an abort or a hang of the decoder
+// included, which never reach the caller). Never throws.
+zelplatform::BitmapPtr PackageThumbnail(const ZELCore::ZELString& path);
+
 // The package's thumbnail fitted into the box. A package without a usable
 // thumbnail (or no package at all) gets the fallback picture of `resources`
 // (which may be null). Never throws and never fails short of running out of

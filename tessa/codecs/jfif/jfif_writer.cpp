@@ -27,13 +27,16 @@ namespace {
   throw new FormatCodecException(code, text);
 }
 
-bool isComment(const FormatCodecPropertyInterface& p) {
-  return p.type() == kPropertyNamed && dynamic_cast<const FormatCodecStringProperty*>(&p);
-}
+// Only the codec's own named and compression properties are taken: the
+// like-typed properties of other formats (a PNG compression level, a text
+// chunk) mean something else.
+bool isComment(const FormatCodecPropertyInterface& p) { return dynamic_cast<const JfifComment*>(&p); }
 
 bool isProgressive(const FormatCodecPropertyInterface& p) {
-  return p.type() == kPropertyNamed && dynamic_cast<const FormatCodecBooleanProperty*>(&p);
+  return dynamic_cast<const JfifProgressiveOutput*>(&p);
 }
+
+bool isCompression(const FormatCodecPropertyInterface& p) { return dynamic_cast<const JfifCompression*>(&p); }
 
 // The compression object and the output file of one write; on failure the
 // object is destroyed and the partial file removed.
@@ -99,9 +102,9 @@ void applyProperties(Output& out, const FormatCodecPropertySetIterator& set) {
         info.X_density = static_cast<UINT16>(x);
         info.Y_density = static_cast<UINT16>(y);
       }
-    } else if (p->type() == kPropertyCompression) {
-      const auto* q = dynamic_cast<const FormatCodecIntProperty*>(p);
-      if (q && q->value() >= 0 && q->value() <= 100) out.check(jfifSetQuality(out.state(), q->value()));
+    } else if (isCompression(*p)) {
+      const auto* q = static_cast<const FormatCodecIntProperty*>(p);
+      if (q->value() >= 0 && q->value() <= 100) out.check(jfifSetQuality(out.state(), q->value()));
     } else if (isProgressive(*p)) {
       if (static_cast<const FormatCodecBooleanProperty*>(p)->value())
         out.check(jfifSimpleProgression(out.state()));
@@ -176,8 +179,7 @@ FormatCodecPropertyInterface* JfifWriteFileFrame::createProperty(int32_t type) c
 
 bool JfifWriteFileFrame::addProperty(const FormatCodecPropertyInterface& p) {
   bool accepted = (p.type() == kPropertyDensity && dynamic_cast<const FormatCodecDensity*>(&p)) ||
-                  (p.type() == kPropertyCompression && dynamic_cast<const FormatCodecIntProperty*>(&p)) ||
-                  isComment(p) || isProgressive(p);
+                  isCompression(p) || isComment(p) || isProgressive(p);
   if (accepted) properties_.add(p);
   return accepted;
 }

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "tessa/codec/property.h"
+#include "tessa/codecs/tiff/geotiff_correlation.h"
 #include "tessa/codecs/tiff/tiff_codec.h"
+#include "tessa/correlation/correlation.h"
 #include "tessa/codecs/tiff/tiff_pixels.h"
 #include "tessa/codecs/tiff/tiff_row_iterator.h"
 #include "tessa/codecs/tiff/tiff_row_source.h"
@@ -23,9 +25,11 @@ int64_t fileSizeOf(const std::string& path) {
 }
 }  // namespace
 
-TiffReadFile::TiffReadFile(TiffFormatCodec* codec, const FileSpecifier& file, CompanionFileLocator*)
+TiffReadFile::TiffReadFile(TiffFormatCodec* codec, const FileSpecifier& file, CompanionFileLocator* locator)
     : codec_(codec), file_(file) {
   if (!file.isUsableLocalPath()) return;
+  correlations_.reset(new CorrelationPropertySetIterator(CorrelationPropertySetIterator::kReading, codec,
+                                                         file, locator));
   fileSize_ = fileSizeOf(file.path());
   if (fileSize_ < 0) return;
   std::unique_ptr<TiffHandle> h = TiffHandle::openRead(file.path());
@@ -45,7 +49,7 @@ ReadImageFileFrameInterface* TiffReadFile::openFrame(int32_t index) {
 TiffReadFileFrame* TiffReadFileFrame::create(TiffReadFile* file, TiffFormatCodec* codec,
                                              const FileSpecifier& spec, int64_t fileSize,
                                              tdir_t directory,
-                                             FormatCodecPropertySetIterator* correlations) {
+                                             CorrelationPropertySetIterator* correlations) {
   std::unique_ptr<TiffReadFileFrame> f(new TiffReadFileFrame);
   f->file_ = file;
   f->codec_ = codec;
@@ -57,6 +61,8 @@ TiffReadFileFrame* TiffReadFileFrame::create(TiffReadFile* file, TiffFormatCodec
   if (!f->handle_ || !TIFFSetDirectory(f->handle_->get(), directory)) return nullptr;
   f->layout_ = TiffLayout::read(f->handle_->get());
   if (!f->layout_.valid) return nullptr;
+  f->geo_.reset(GeoTiffCorrelation::read(f->handle_->get(), f->layout_.width, f->layout_.height));
+  if (correlations) correlations->readAll(int32_t(f->layout_.height), int32_t(f->layout_.width));
   return f.release();
 }
 
@@ -83,6 +89,7 @@ bool TiffReadFileFrame::supportsAccess(int32_t mode) const {
 }
 
 int32_t TiffReadFileFrame::orientation() const {
+  if (geo_) return geo_->orientation();
   uint16_t o = 1;
   TIFFGetField(handle_->get(), TIFFTAG_ORIENTATION, &o);
   switch (o) {
@@ -144,7 +151,14 @@ bool TiffReadFileFrame::readTile(int32_t tileRow, int32_t tileColumn, DataBuffer
   return true;
 }
 
-void TiffReadFileFrame::addCorrelations(FormatCodecPropertySetIterator&) const {}
+void TiffReadFileFrame::addCorrelations(FormatCodecPropertySetIterator& set) const {
+  if (geo_ && geo_->isValid()) set.add(*geo_);
+  if (!correlations_) return;
+  for (int32_t i = 0; i < correlations_->count(); ++i) {
+    auto* c = dynamic_cast<FormatCodecCorrelation*>(correlations_->at(i));
+    if (c && c->isValid()) set.add(*c);
+  }
+}
 
 FormatCodecPropertySetIterator* TiffReadFileFrame::properties() const {
   auto* set = new FormatCodecPropertySetIterator();

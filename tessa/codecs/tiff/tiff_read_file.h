@@ -16,6 +16,8 @@ class CompanionFileLocator;
 class FormatCodecPropertySetIterator;
 class TiffFormatCodec;
 class TiffTileSource;
+class GeoTiffCorrelation;
+class CorrelationPropertySetIterator;
 
 class TiffReadFile : public ReadImageFileInterface {
  public:
@@ -27,14 +29,14 @@ class TiffReadFile : public ReadImageFileInterface {
   ReadImageFileFrameInterface* openFrame(int32_t index) override;
 
   // The companion-file correlations (null when none was found).
-  FormatCodecPropertySetIterator* correlations() const { return correlations_.get(); }
+  CorrelationPropertySetIterator* correlations() const { return correlations_.get(); }
 
  private:
   TiffFormatCodec* codec_;
   FileSpecifier file_;
   int64_t fileSize_ = 0;
   std::vector<tdir_t> directories_;
-  std::unique_ptr<FormatCodecPropertySetIterator> correlations_;
+  std::unique_ptr<CorrelationPropertySetIterator> correlations_;
 };
 
 class TiffReadFileFrame : public ReadImageFileFrameInterface, public DirectTileReadInterface {
@@ -42,7 +44,7 @@ class TiffReadFileFrame : public ReadImageFileFrameInterface, public DirectTileR
   // Null when the directory cannot be opened.
   static TiffReadFileFrame* create(TiffReadFile* file, TiffFormatCodec* codec,
                                    const FileSpecifier& spec, int64_t fileSize, tdir_t directory,
-                                   FormatCodecPropertySetIterator* correlations);
+                                   CorrelationPropertySetIterator* correlations);
   ~TiffReadFileFrame() override;
 
   bool supportsAccess(int32_t mode) const override;
@@ -80,7 +82,8 @@ class TiffReadFileFrame : public ReadImageFileFrameInterface, public DirectTileR
   FileSpecifier spec_;
   int64_t fileSize_ = 0;
   tdir_t directory_ = 0;
-  FormatCodecPropertySetIterator* correlations_ = nullptr;
+  CorrelationPropertySetIterator* correlations_ = nullptr;
+  std::unique_ptr<GeoTiffCorrelation> geo_;
   std::unique_ptr<TiffHandle> handle_;
   TiffLayout layout_;
   std::unique_ptr<TiffTileSource> tiles_;

@@ -65,6 +65,8 @@ void TiffWriteFile::writeFrame(WriteImageFileFrameInterface& base, RowIteratorIn
   if (!frame->writeBasicTags()) return fail("The image layout was refused");
   if (!frame->writeRows(rows)) return fail("Writing the rows failed");
   if (!TIFFWriteDirectory(handle_->get())) return fail("Writing the directory failed");
+  std::string why;
+  if (!frame->writeCompanions(why)) return fail(why);
   ++frames_;
 }
 

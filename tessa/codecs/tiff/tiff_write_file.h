@@ -14,6 +14,7 @@
 namespace Tessa {
 
 class TiffFormatCodec;
+class CorrelationPropertySetIterator;
 
 class TiffWriteFile : public WriteImageFileInterface {
  public:
@@ -70,6 +71,9 @@ class TiffWriteFileFrame : public WriteImageFileFrameInterface {
 
   // Writes the basic tags once; false when libtiff refused one.
   bool writeBasicTags() const;
+  // Writes the companion files of the accepted correlations beside the
+  // output; false when one could not be written.
+  bool writeCompanions(std::string& error);
   // Pulls and writes every row; false at the first failure.
   bool writeRows(RowIteratorInterface& rows);
 
@@ -91,6 +95,7 @@ class TiffWriteFileFrame : public WriteImageFileFrameInterface {
   mutable bool basicOk_ = true;
   int32_t compressionCode_ = 0;
   FormatCodecPropertySetIterator accepted_;
+  std::unique_ptr<CorrelationPropertySetIterator> companions_;
 };
 
 }  // namespace Tessa

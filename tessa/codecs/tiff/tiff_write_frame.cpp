@@ -3,7 +3,10 @@
 
 #include "tessa/codec/property_values.h"
 #include "tessa/codec/read_interfaces.h"
+#include "tessa/codecs/tiff/geotiff_correlation.h"
 #include "tessa/codecs/tiff/tiff_codec.h"
+#include "tessa/correlation/correlation.h"
+#include "tessa/session/exceptions.h"
 #include "tessa/codecs/tiff/tiff_properties.h"
 #include "tessa/codecs/tiff/tiff_write_file.h"
 #include "tessa/model/data_type.h"
@@ -46,7 +49,11 @@ void packRow(uint8_t* row, int64_t width, int32_t bits, int32_t shift) {
 
 TiffWriteFileFrame::TiffWriteFileFrame(TiffFormatCodec* codec, TiffHandle* handle,
                                        const FileSpecifier& file)
-    : codec_(codec), handle_(handle), file_(file) {}
+    : codec_(codec),
+      handle_(handle),
+      file_(file),
+      companions_(new CorrelationPropertySetIterator(CorrelationPropertySetIterator::kWriting, codec,
+                                                     file, nullptr)) {}
 
 TiffWriteFileFrame::~TiffWriteFileFrame() = default;
 
@@ -167,6 +174,7 @@ void TiffWriteFileFrame::buildDefaults(FormatCodecPropertySetIterator& set) cons
   if (colourKind_ == kColourGray) set.adopt(new TiffGrayResponseCurve({}, 100));
   set.adopt(new TiffSampleFormatProperty(colourKind_ == kColourNone && bitsPerPixel_ == 32 ? 2 : 0));
   set.adopt(new TiffAssociation(3));
+  for (int32_t i = 0; i < companions_->count(); ++i) set.add(*companions_->at(i));
 }
 
 FormatCodecPropertySetIterator* TiffWriteFileFrame::defaultProperties() const {
@@ -236,7 +244,41 @@ bool TiffWriteFileFrame::addProperty(const FormatCodecPropertyInterface& propert
 }
 
 bool TiffWriteFileFrame::addCorrelation(const FormatCodecPropertyInterface& property) {
-  accepted_.add(property);
+  auto* c = dynamic_cast<const FormatCodecCorrelation*>(&property);
+  if (!c || !c->isValid()) return false;
+  if (auto* geo = dynamic_cast<const GeoTiffCorrelation*>(c)) {
+    if (geo->kind() != GeoTiffCorrelation::kTiePointAndScale &&
+        geo->kind() != GeoTiffCorrelation::kTransformation)
+      return false;
+    return geo->writeTags(handle_->get());
+  }
+  // Companion files go beside the output, not beside the image they came
+  // from; a placement of another kind is written as a world file.
+  std::unique_ptr<FormatCodecExternalCorrelation> out;
+  if (auto* e = dynamic_cast<const FormatCodecExternalCorrelation*>(c))
+    out.reset(static_cast<FormatCodecExternalCorrelation*>(e->clone()));
+  else
+    out.reset(new FormatCodecWorldCorrelation(file_));
+  out->copyPlacement(*c);
+  out->retarget(file_);
+  accepted_.adopt(out.release());
+  return true;
+}
+
+bool TiffWriteFileFrame::writeCompanions(std::string& error) {
+  for (int32_t i = 0; i < accepted_.count(); ++i) {
+    auto* c = dynamic_cast<FormatCodecExternalCorrelation*>(accepted_.at(i));
+    if (!c || !c->isValid()) continue;
+    c->setImageSize(height_, width_);
+    c->setBitsUsed(bitsUsed_);
+    try {
+      c->write();
+    } catch (TESSAException* e) {
+      std::unique_ptr<TESSAException> owned(e);
+      error = "Writing " + c->companionFile().path() + " failed: " + e->text();
+      return false;
+    }
+  }
   return true;
 }
 

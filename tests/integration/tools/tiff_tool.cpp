@@ -3,6 +3,9 @@
 //   zel-tifftool tiles IN FRAME OUT     the same frame assembled from readTile
 //   zel-tifftool copy IN OUT [COMPRESSION] [strips N|tiles N]
 //                                       every frame written again
+//   zel-tifftool info IN FRAME X        the frame's layout and placements
+//   zel-tifftool world IN FRAME TARGET  a world file for TARGET from the
+//                                       frame's first placement
 // OUT of rows and tiles: a line "width height kind type bits damaged",
 // then the rows, each of the delivered row size.
 
@@ -20,6 +23,7 @@
 #include "tessa/codecs/tiff/tiff_properties.h"
 #include "tessa/codecs/tiff/tiff_read_file.h"
 #include "tessa/codecs/tiff/tiff_write_file.h"
+#include "tessa/correlation/correlation.h"
 #include "tessa/model/data_model.h"
 #include "tessa/model/data_type.h"
 #include "tessa/rows/data_buffer.h"
@@ -141,6 +145,45 @@ int copy(TiffFormatCodec& codec, TiffReadFile& in, const std::string& out, int a
   return 0;
 }
 
+const FormatCodecCorrelation* firstPlacement(FormatCodecPropertySetIterator& props) {
+  for (props.reset(); !props.atEnd(); props.next())
+    if (auto* c = dynamic_cast<const FormatCodecCorrelation*>(props.current()))
+      if (c->isValid()) return c;
+  return nullptr;
+}
+
+int info(TiffReadFileFrame& frame) {
+  int32_t h = 0, w = 0;
+  frame.getDimensions(h, w);
+  std::printf("size %d %d kind %d type %d bits %d orientation %d\n", w, h, frame.colourKind(),
+              frame.dataType(), frame.bitsPerPixel(), frame.orientation());
+  std::unique_ptr<FormatCodecPropertySetIterator> props(frame.properties());
+  for (props->reset(); !props->atEnd(); props->next()) {
+    auto* c = dynamic_cast<const FormatCodecCorrelation*>(props->current());
+    if (!c) continue;
+    double x, y, z, ux, uy;
+    c->getOrigin(x, y, z);
+    c->getPixelSizes(ux, uy);
+    std::printf("correlation kind %d origin %.6f %.6f pixel %.6f %.6f rotation %.6f\n", c->kind(), x, y,
+                ux, uy, c->rotation());
+  }
+  return 0;
+}
+
+int world(TiffReadFileFrame& frame, const std::string& target) {
+  std::unique_ptr<FormatCodecPropertySetIterator> props(frame.properties());
+  const FormatCodecCorrelation* c = firstPlacement(*props);
+  if (!c) return fail("no placement");
+  int32_t h = 0, w = 0;
+  frame.getDimensions(h, w);
+  FormatCodecWorldCorrelation out(FileSpecifier::forPath(target));
+  out.copyPlacement(*c);
+  out.retarget(FileSpecifier::forPath(target));
+  out.setImageSize(h, w);
+  out.write();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +197,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<ReadImageFileFrameInterface> base(in.openFrame(std::atoi(argv[3])));
     auto* frame = dynamic_cast<TiffReadFileFrame*>(base.get());
     if (!frame) return fail("no such frame");
+    if (command == "info") return info(*frame);
+    if (command == "world") return world(*frame, argv[4]);
     return dump(*frame, command == "tiles", argv[4]);
   } catch (TESSAException* e) {
     std::unique_ptr<TESSAException> owned(e);

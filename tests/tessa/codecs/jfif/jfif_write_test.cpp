@@ -122,8 +122,12 @@ TEST_F(JfifWrite, QualityPassesToTheEncoderAndOutOfRangeIsIgnored) {
   JfifCompression q75(75), q100;
   EXPECT_EQ(JfifTest::lumaTable(writeJpeg(kColourRgb, {&q75})), tableAt(75));
   EXPECT_EQ(JfifTest::lumaTable(writeJpeg(kColourRgb, {&q100})), tableAt(100));
-  FormatCodecIntProperty q101(kPropertyCompression, StringBuffer(), StringBuffer(), 0, 200, 101);
-  EXPECT_EQ(JfifTest::lumaTable(writeJpeg(kColourRgb, {&q101})), tableAt(75));  // library default
+  JfifCompression q101;
+  EXPECT_FALSE(q101.setValue(101));
+  EXPECT_EQ(JfifTest::lumaTable(writeJpeg(kColourRgb, {})), tableAt(75));  // library default
+  // Another format's compression level is no quality.
+  JfifWriteFileFrame frame;
+  EXPECT_FALSE(frame.addProperty(FormatCodecIntProperty(kPropertyCompression, StringBuffer(), StringBuffer(), 0, 9, 6)));
 }
 
 TEST_F(JfifWrite, PropertiesSurviveAReadBack) {

@@ -67,6 +67,7 @@ TEST(PngWrite, WrittenImagesReadBackIdentical) {
       {"palette 8", {Tessa::kColourPalette, 8, 3, {{0, 1, 199}}, triples(200)}, false, 8},
       {"palette 4", {Tessa::kColourPalette, 4, 3, {{0, 15, 7}, {1, 2, 3}}, triples(16)}, false, 4},
       {"palette 3 widens to 4", {Tessa::kColourPalette, 3, 2, {{7, 5}}, triples(8)}, false, 4},
+      {"palette of more entries than its bits index", {Tessa::kColourPalette, 4, 2, {{19, 3}}, triples(20)}, false, 8},
       {"gray", {Tessa::kColourGray, 8, 3, {{0, 128, 255}}, {}}, false, 8},
       {"bitonal", {Tessa::kColourBitonal, 1, 10, {{0x81, 0x40}, {0x00, 0xC0}}, {}}, false, 1},
   };

@@ -1,0 +1,30 @@
+#ifndef ZELPLATFORM_HANDLES_H
+#define ZELPLATFORM_HANDLES_H
+
+/* Opaque handles to drawing objects as they cross a component boundary,
+   usable from C. A bitmap handle is owned by whoever received it. */
+
+typedef struct HBITMAP__* HBITMAP;
+typedef struct HDC__* HDC;
+
+#ifdef __cplusplus
+
+#include "zelplatform/bitmap.h"
+#include "zelplatform/surface.h"
+
+namespace zelplatform {
+
+inline HBITMAP releaseToHandle(BitmapPtr bitmap) {
+    return reinterpret_cast<HBITMAP>(bitmap.release());
+}
+inline BitmapPtr adoptHandle(HBITMAP handle) {
+    return BitmapPtr(reinterpret_cast<Bitmap*>(handle));
+}
+inline const Bitmap* bitmapOfHandle(HBITMAP handle) {
+    return reinterpret_cast<const Bitmap*>(handle);
+}
+
+}  // namespace zelplatform
+
+#endif
+#endif

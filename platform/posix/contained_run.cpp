@@ -1,0 +1,140 @@
+#include "zelplatform/contained_run.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <csignal>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zelplatform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool writeAll(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+[[noreturn]] void runChild(int fd, const std::function<bool(const ContainedWriter&)>& work) {
+    // A crash here must leave no core file behind, and a closed pipe must
+    // end the write rather than the process silently.
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    std::signal(SIGPIPE, SIG_IGN);
+    bool ok = false;
+    try {
+        ok = work([fd](const void* data, std::size_t size) { return writeAll(fd, data, size); });
+    } catch (...) {
+        ok = false;
+    }
+    // _exit: the copy must not run the caller's exit handlers or flush its
+    // buffered output a second time.
+    _exit(ok ? 0 : 1);
+}
+
+int remainingMs(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : left > INT32_MAX ? INT32_MAX : int(left);
+}
+
+// Waits for the child to end until the deadline; kills it after that.
+int reap(pid_t pid, Clock::time_point deadline, bool& killed) {
+    int status = 0;
+    for (;;) {
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return status;
+        if (r < 0 && errno != EINTR)
+            return -1;
+        if (remainingMs(deadline) == 0 && !killed) {
+            kill(pid, SIGKILL);
+            killed = true;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            return status;
+        }
+        usleep(1000);
+    }
+}
+
+}  // namespace
+
+ContainedResult runContained(const std::function<bool(const ContainedWriter&)>& work,
+                             std::chrono::milliseconds timeLimit, std::size_t maxOutputBytes) {
+    ContainedResult result;
+    const Clock::time_point deadline = Clock::now() + timeLimit;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return result;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return result;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        runChild(fds[1], work);
+    }
+    close(fds[1]);
+
+    bool killed = false;
+    bool tooMuch = false;
+    char buffer[65536];
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = poll(&p, 1, remainingMs(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {  // the time is up
+            kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (result.output.size() + std::size_t(n) > maxOutputBytes) {
+            kill(pid, SIGKILL);
+            killed = true;
+            tooMuch = true;
+            break;
+        }
+        result.output.insert(result.output.end(), buffer, buffer + n);
+    }
+    close(fds[0]);
+
+    const int status = reap(pid, deadline, killed);
+    if (tooMuch)
+        result.outcome = ContainedOutcome::TooMuchOutput;
+    else if (killed)
+        result.outcome = ContainedOutcome::TimedOut;
+    else if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        result.outcome = ContainedOutcome::Finished;
+    else if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 1)
+        result.outcome = ContainedOutcome::Failed;
+    else
+        result.outcome = ContainedOutcome::Crashed;
+    if (result.outcome != ContainedOutcome::Finished)
+        result.output.clear();
+    return result;
+}
+
+}  // namespace zelplatform

@@ -1,0 +1,88 @@
+#include "contained_thumbnail.h"
+
+#include "package_thumbnail.h"
+#include "zelshell/thumbnail.h"
+#include "zelshell/thumbnail_limits.h"
+#include "zelplatform/contained_run.h"
+#include "zelplatform/files.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace ZELShell {
+
+namespace {
+
+// The picture as it crosses back from the contained run.
+struct PictureHeader {
+    std::int32_t width;
+    std::int32_t height;
+    std::uint16_t planes;
+    std::uint16_t bitsPerPixel;
+};
+
+bool sendPicture(const zelplatform::Bitmap& picture, const zelplatform::ContainedWriter& write) {
+    const zelplatform::BitmapFormat format = zelplatform::getBitmapFormat(picture);
+    const PictureHeader header{format.width, format.height, format.planes, format.bitsPerPixel};
+    const std::vector<std::uint8_t>& bits = zelplatform::bitmapBits(picture);
+    return write(&header, sizeof header) && write(bits.data(), bits.size());
+}
+
+zelplatform::BitmapPtr receivePicture(const std::vector<std::uint8_t>& bytes) {
+    PictureHeader header;
+    if (bytes.size() < sizeof header)
+        return nullptr;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    // createBitmap checks the format and that the bits hold every row.
+    return zelplatform::createBitmap(header.width, header.height, header.planes, header.bitsPerPixel,
+                                     bytes.data() + sizeof header, bytes.size() - sizeof header);
+}
+
+class ScratchFile {
+public:
+    ScratchFile() : path_(zelplatform::createTemporaryFile("TempZELThumbnail")) {}
+    ~ScratchFile() {
+        if (!path_.empty())
+            zelplatform::removeFile(path_);
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+zelplatform::BitmapPtr ReadPackageThumbnailContained(const ZELCore::ZELString& path) {
+    // Only regular files are read as packages: a directory or a pipe would
+    // only cost the whole time limit.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::u8path(path.toUTF8()), error))
+        return nullptr;
+    const ThumbnailLimits limits = GetThumbnailLimits();
+    const ScratchFile scratch;
+    if (scratch.path().empty())
+        return nullptr;
+    const zelplatform::ContainedResult result = zelplatform::runContained(
+        [&](const zelplatform::ContainedWriter& write) {
+            const zelplatform::BitmapPtr picture = ReadPackageThumbnail(path, scratch.path());
+            return !picture || sendPicture(*picture, write);
+        },
+        limits.timeLimit, sizeof(PictureHeader) + zelplatform::kMaxBitmapBytes);
+    if (result.outcome != zelplatform::ContainedOutcome::Finished || result.output.empty())
+        return nullptr;
+    return receivePicture(result.output);
+}
+
+zelplatform::BitmapPtr PackageThumbnail(const ZELCore::ZELString& path) {
+    try {
+        return ReadPackageThumbnailContained(path);
+    } catch (...) {
+        return nullptr;  // out of memory while starting the run
+    }
+}
+
+}  // namespace ZELShell

@@ -1,0 +1,61 @@
+#pragma once
+// Reading a PCX file: the frame reads the header and the colour table;
+// its row iterators open the file for themselves.
+
+#include <cstdint>
+
+#include "tessa/codec/read_interfaces.h"
+#include "tessa/codecs/pcx/pcx_header.h"
+
+class PcxFormatCodec;
+
+class PcxReadFile : public Tessa::ReadImageFileInterface {
+ public:
+  PcxReadFile(const PcxFormatCodec* codec, const Tessa::FileSpecifier& file);
+  Tessa::ImageFormatCodec* codec() const override;
+  const Tessa::FileSpecifier& fileSpecifier() const override { return file_; }
+  int32_t numFrames() const override { return 1; }
+  // Frame 0, or null when the header does not pass the checks.
+  Tessa::ReadImageFileFrameInterface* openFrame(int32_t index) override;
+
+ private:
+  const PcxFormatCodec* codec_;
+  Tessa::FileSpecifier file_;
+};
+
+class PcxReadFileFrame : public Tessa::ReadImageFileFrameInterface {
+ public:
+  // Null when the file cannot be read or its header is refused.
+  static PcxReadFileFrame* open(const Tessa::FileSpecifier& file);
+
+  bool supportsAccess(int32_t mode) const override { return mode == Tessa::kAccessSequentialRows; }
+  int32_t frameSpecificValue() const override { return 1; }
+  void getDimensions(int32_t& height, int32_t& width) const override;
+  int32_t colourKind() const override { return colourKind_; }
+  int32_t dataType() const override { return dataType_; }
+  int32_t bitsPerPixel() const override;
+  int32_t orientation() const override { return 0; }
+  int32_t paletteCount() const override { return tableEntries_; }
+  void getPalette(int32_t count, uint8_t* triples) const override;
+  Tessa::RowIteratorInterface* createRowIterator(const Tessa::DataModel& model) override;
+  Tessa::FormatCodecPropertySetIterator* properties() const override;
+  Tessa::FormatCodecPropertyInterface* property(const Tessa::StringBuffer& name) const override;
+  Tessa::FormatCodecPropertyInterface* property(int32_t type) const override;
+
+  const PcxHeader& header() const { return header_; }
+  bool hasFullTable() const { return fullTableRead_; }
+
+ private:
+  PcxReadFileFrame(const Tessa::FileSpecifier& file, const PcxHeader& header);
+  void readTable(const Tessa::ImageFileReader& reader);
+  bool tableIsGrayRamp() const;
+  Tessa::FormatCodecPropertyInterface* density() const;
+
+  Tessa::FileSpecifier file_;
+  PcxHeader header_;
+  int32_t tableEntries_ = 0;
+  uint8_t table_[3 * 256] = {};  // red, green, blue triples
+  bool fullTableRead_ = false;
+  int32_t colourKind_ = 0;
+  int32_t dataType_ = 0;
+};

@@ -1,0 +1,115 @@
+// zel-thumbnailer -s SIZE INPUT OUTPUT: the desktop's thumbnailer for ZEL
+// packages. Writes the package's thumbnail, scaled with its aspect kept to
+// fit SIZE x SIZE and without margins, as a PNG; exits non-zero when the
+// package has no usable thumbnail so that the file manager shows its own
+// icon. It runs inside the desktop's sandbox: everything it loads is found
+// beside its own installed location.
+
+#include "image_picture.h"
+
+#include "zelcore/ZELString.h"
+#include "zelshell/imaging_session.h"
+#include "zelshell/thumbnail.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kMaxSize = 8192;
+// The whole run, whatever the package holds; decoding has a shorter bound
+// of its own.
+constexpr unsigned kTimeLimitSeconds = 30;
+
+const char kUsage[] =
+    "usage: zel-thumbnailer -s SIZE INPUT OUTPUT\n"
+    "\n"
+    "Writes the thumbnail of the ZEL package INPUT, scaled with its aspect kept\n"
+    "to fit SIZE x SIZE pixels (1 to 8192), to OUTPUT as a PNG file. Exits 1\n"
+    "when the package has no usable thumbnail, 2 on wrong use.\n";
+
+void onTimeLimit(int) {
+    const char message[] = "zel-thumbnailer: time limit reached\n";
+    ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
+    (void)ignored;
+    _exit(kExitFailure);
+}
+
+bool parseSize(const char* text, int& size) {
+    const std::size_t n = std::strlen(text);
+    if (n == 0 || n > 4)
+        return false;
+    int value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        value = value * 10 + (*p - '0');
+    }
+    if (value < 1 || value > kMaxSize)
+        return false;
+    size = value;
+    return true;
+}
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "zel-thumbnailer: %s\n%s", message.c_str(), kUsage);
+    return kExitUsage;
+}
+
+int fail(const std::string& file, const std::string& message) {
+    std::fprintf(stderr, "zel-thumbnailer: %s: %s\n", file.c_str(), message.c_str());
+    return kExitFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGALRM, onTimeLimit);
+    alarm(kTimeLimitSeconds);
+
+    int size = 0;
+    std::string operands[2];
+    int count = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return kExitSuccess;
+        }
+        if (arg == "-s" || arg == "--size") {
+            if (i + 1 >= argc || !parseSize(argv[i + 1], size))
+                return usageError("-s needs a size from 1 to " + std::to_string(kMaxSize));
+            ++i;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usageError("unknown option '" + arg + "'");
+        } else if (count < 2) {
+            operands[count++] = arg;
+        } else {
+            return usageError("too many arguments");
+        }
+    }
+    if (size == 0 || count != 2)
+        return usageError("expected -s SIZE, INPUT and OUTPUT");
+    const std::string& input = operands[0];
+    const std::string& output = operands[1];
+
+    const ZELShell::ImagingSession imaging;
+    if (!imaging.started())
+        return fail(input, "the imaging library cannot start (no writable temporary folder)");
+    const zelplatform::BitmapPtr source = ZELShell::PackageThumbnail(ZELCore::ZELString(input.c_str()));
+    if (!source)
+        return fail(input, "no usable thumbnail");
+    const zelplatform::BitmapPtr picture = ZELShell::ScaleThumbnail(*source, size, size);
+    if (!picture)
+        return fail(input, "out of memory");
+    std::string error;
+    if (!zeltool::WritePicturePng(output, *picture, error))
+        return fail(output, error);
+    return kExitSuccess;
+}

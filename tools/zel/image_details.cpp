@@ -1,0 +1,86 @@
+#include "image_details.h"
+
+#include "tessa/codec/file_reader.h"
+#include "tessa/codecs/bmp/bmp_format_codec.h"
+#include "tessa/codecs/bmp/bmp_header.h"
+#include "tessa/codecs/pcx/pcx_format_codec.h"
+#include "tessa/codecs/pcx/pcx_header.h"
+
+namespace zeltool {
+
+namespace {
+
+const char* YesNo(bool v) { return v ? "yes" : "no"; }
+
+ImageDetails BmpDetails(const Tessa::ImageFileReader& file) {
+    BmpHeader h;
+    const Tessa::IdentifyResult result = readBmpHeader(file, h).result;
+    if (result != Tessa::kReadable && result != Tessa::kTruncated)
+        return {};
+    const std::string header = h.coreHeader ? "core" : "Windows";
+    ImageDetails d = {
+        {"variant", h.bitFields() ? "bit fields" : "uncompressed"},
+        {"header", header + ", " + std::to_string(h.headerSize) + " bytes"},
+        {"stored bits", std::to_string(h.bitCount)},
+        {"planes", std::to_string(h.planes)},
+        {"colour table", std::to_string(h.tableEntries()) + " entries"},
+        {"top-down", YesNo(h.topDown)},
+    };
+    d.emplace_back("density", h.resolutionKnown() ? std::to_string(h.xPixelsPerMetre) + " x " +
+                                                        std::to_string(h.yPixelsPerMetre) + " pixels per metre"
+                                                  : "unknown");
+    return d;
+}
+
+bool HasPcxTable(const Tessa::ImageFileReader& file, const PcxHeader& h) {
+    const int64_t markerAt = file.size() - kPcxTableBytes - 1;
+    uint8_t marker = 0;
+    return h.version == 5 && h.depth() == 8 && markerAt >= kPcxHeaderBytes && file.readAt(markerAt, &marker, 1) &&
+           marker == kPcxTableMarker;
+}
+
+ImageDetails PcxDetails(const Tessa::ImageFileReader& file) {
+    PcxHeader h;
+    if (readPcxHeader(file, h).result != Tessa::kReadable)
+        return {};
+    ImageDetails d = {
+        {"variant", "version " + std::to_string(h.version) + ", run-length"},
+        {"stored bits", std::to_string(h.bitsPerPixel) + " per plane"},
+        {"planes", std::to_string(h.planes)},
+        {"line bytes", std::to_string(h.bytesPerLine)},
+        {"origin", std::to_string(h.xMin) + ", " + std::to_string(h.yMin)},
+    };
+    if (h.depth() == 8)
+        d.emplace_back("colour table", HasPcxTable(file, h) ? "256 entries at the end" : "16 header colours");
+    else if (h.depth() <= 4)
+        d.emplace_back("colour table", "16 header colours");
+    d.emplace_back("density", h.resolutionKnown() ? std::to_string(h.xDpi) + " x " + std::to_string(h.yDpi) +
+                                                        " dots per inch"
+                                                  : "unknown");
+    return d;
+}
+
+}  // namespace
+
+ImageDetails FormatDetails(const Tessa::ImageFormatCodec& codec, const std::string& path) {
+    Tessa::ImageFileReader file(Tessa::FileSpecifier::forPath(path));
+    if (!file.isOpen())
+        return {};
+    if (dynamic_cast<const BmpFormatCodec*>(&codec))
+        return BmpDetails(file);
+    if (dynamic_cast<const PcxFormatCodec*>(&codec))
+        return PcxDetails(file);
+    return {};
+}
+
+std::string UnsupportedVariant(const Tessa::ImageFormatCodec& codec, const std::string& path) {
+    std::string reason;
+    const Tessa::FileSpecifier spec = Tessa::FileSpecifier::forPath(path);
+    if (auto* bmp = dynamic_cast<const BmpFormatCodec*>(&codec))
+        bmp->identify(spec, reason);
+    else if (auto* pcx = dynamic_cast<const PcxFormatCodec*>(&codec))
+        pcx->identify(spec, reason);
+    return reason;
+}
+
+}  // namespace zeltool
