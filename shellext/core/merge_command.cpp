@@ -31,6 +31,9 @@ std::u16string proposeOutput(const std::u16string& firstSelected) {
     return candidate;
 }
 
+MergeResult _runMergeCommand(const std::vector<ZELString>& selected, zelplatform::UserInterface& ui,
+                             const zelplatform::ResourceLibrary* resources);
+
 } // namespace
 
 MergeResult MergePackages(const std::vector<ZELString>& inputs, const ZELString& output,
@@ -55,6 +58,22 @@ MergeResult RunMergeCommand(const std::vector<ZELString>& selected, zelplatform:
                             const zelplatform::ResourceLibrary* resources) {
     if (selected.empty())
         return kMergeFailed;
+    // Nothing may leave the component as an exception.
+    try {
+        return _runMergeCommand(selected, ui, resources);
+    } catch (...) {
+        try {
+            ui.showMessage(text(resources, kStringPackageLibraryError));
+        } catch (...) {
+        }
+        return kMergeFailed;
+    }
+}
+
+namespace {
+
+MergeResult _runMergeCommand(const std::vector<ZELString>& selected, zelplatform::UserInterface& ui,
+                             const zelplatform::ResourceLibrary* resources) {
     const std::u16string proposal = proposeOutput(wide(selected.front()));
     std::u16string chosen;
     if (!ui.chooseSaveFile(text(resources, kStringMergeDialogTitle), proposal, &chosen))
@@ -65,5 +84,7 @@ MergeResult RunMergeCommand(const std::vector<ZELString>& selected, zelplatform:
         ui.openWithRegisteredProgram(wide(WithPackageExtension(output)));
     return result;
 }
+
+} // namespace
 
 } // namespace ZELShell
