@@ -8,12 +8,14 @@
 
 #include "tessa/codec/format_codec.h"
 #include "tessa/codec/property.h"
+#include "tessa/codec/read_interfaces.h"
 #include "tessa/descriptor/file_read_descriptor.h"
 #include "tessa/model/data_model.h"
 #include "tessa/session/exceptions.h"
 #include "tessa/session/session.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +25,7 @@ namespace zeltool {
 namespace {
 
 const char kHelp[] =
-    "usage: zel image info [--json] FILE\n"
+    "usage: zel image info [--json] [--frame N] FILE\n"
     "\n"
     "Identifies the image FILE among the formats this build reads and shows its\n"
     "frames, size, colour kind, bits per pixel, orientation and the properties\n"
@@ -31,6 +33,7 @@ const char kHelp[] =
     "\n"
     "options:\n"
     "  --json       one JSON document on standard output\n"
+    "  --frame N    describe frame N (from 0) of a multi-frame file\n"
     "  -h, --help   show this help\n";
 
 struct Facts {
@@ -62,6 +65,8 @@ void PrintText(const Facts& f) {
     if (f.identification != "readable")
         std::printf("note:         %s\n", f.identification.c_str());
     std::printf("frames:       %d\n", f.frames);
+    if (f.frames == 0)
+        return;
     std::printf("size:         %d x %d\n", f.size.width, f.size.height);
     std::printf("colour:       %s", ColourKindName(f.colourKind));
     if (f.colourKind == Tessa::kColourPalette)
@@ -97,7 +102,7 @@ void PrintJson(const std::string& file, const Facts& f) {
     std::printf("}}\n");
 }
 
-int Inspect(const std::string& file, bool json) {
+int Inspect(const std::string& file, bool json, int32_t frame) {
     std::string error;
     const auto imaging = ImagingSession::start(error);
     if (!imaging) {
@@ -126,9 +131,21 @@ int Inspect(const std::string& file, bool json) {
                                               : facts.format + ": unsupported variant (" + variant + ")");
         return kExitFailure;
     }
+    // Formats this build identifies without decoding open with no frames.
+    {
+        std::unique_ptr<Tessa::ReadImageFileInterface> probe(codec->openForRead(spec));
+        if (probe && probe->numFrames() == 0) {
+            json ? PrintJson(file, facts) : PrintText(facts);
+            return kExitSuccess;
+        }
+    }
     try {
         Tessa::FileReadDescriptor d(spec);
         facts.frames = d.numFrames();
+        if (frame != 0 && !d.selectFrame(frame)) {
+            ReportFileError(file, "has no frame " + std::to_string(frame));
+            return kExitFailure;
+        }
         facts.size = d.size();
         const Tessa::DataModel& model = d.dataModel();
         facts.colourKind = model.colourKind();
@@ -156,6 +173,7 @@ int Inspect(const std::string& file, bool json) {
 
 int RunImageInfo(int argc, char** argv) {
     bool json = false;
+    int32_t frame = 0;
     std::vector<std::string> operands;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
@@ -169,12 +187,20 @@ int RunImageInfo(int argc, char** argv) {
             return kExitSuccess;
         } else if (arg == "--json")
             json = true;
+        else if (arg == "--frame" && i + 1 < argc) {
+            char* end = nullptr;
+            const std::string value = argv[++i];
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n < 0 || n > 100000)
+                return ReportUsageError("image info", "--frame needs a whole number from 0");
+            frame = static_cast<int32_t>(n);
+        }
         else
             return ReportUsageError("image info", "unknown option '" + arg + "'");
     }
     if (operands.size() != 1)
         return ReportUsageError("image info", "expected one FILE");
-    return Inspect(operands[0], json);
+    return Inspect(operands[0], json, frame);
 }
 
 }  // namespace zeltool

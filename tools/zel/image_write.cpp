@@ -9,6 +9,8 @@
 #include "tessa/codecs/bmp/bmp_format_codec.h"
 #include "tessa/codecs/pcx/pcx_format_codec.h"
 #include "tessa/codecs/png/png_format_codec.h"
+#include "tessa/codecs/targa/targa_codec.h"
+#include "tessa/codecs/tiff/tiff_codec.h"
 #include "tessa/session/exceptions.h"
 #include "zelplatform/files.h"
 #include "zelplatform/replacing_file.h"
@@ -31,11 +33,14 @@ const ImageWriter kWriters[] = {
     {".jpeg", "JPEG", &Make<Tessa::JfifFormatCodec>},
     {".bmp", "BMP", &Make<BmpFormatCodec>},
     {".pcx", "PCX", &Make<PcxFormatCodec>},
+    {".tga", "Targa", &Make<TargaFormatCodec>, true},
+    {".tif", "TIFF", &Make<Tessa::TiffFormatCodec>},
+    {".tiff", "TIFF", &Make<Tessa::TiffFormatCodec>},
 };
 
 // A palette model widened to what the codec writes: PCX holds 8-bit
 // indexes into 256 entries (black past the image's own), BMP indexes of
-// 2, 4 or 8 bits. Null when the model fits as it is.
+// 2, 4 or 8 bits, Targa 8-bit indexes. Null when the model fits as it is.
 std::unique_ptr<Tessa::DataModel> FitPalette(const Tessa::ImageFormatCodec& codec, const Tessa::DataModel& model) {
     auto* palette = dynamic_cast<const Tessa::RgbPalettedModel*>(&model);
     if (!palette)
@@ -47,6 +52,8 @@ std::unique_ptr<Tessa::DataModel> FitPalette(const Tessa::ImageFormatCodec& code
         count = 256;
     } else if (dynamic_cast<const BmpFormatCodec*>(&codec)) {
         bits = bits <= 2 ? 2 : bits <= 4 ? 4 : 8;
+    } else if (dynamic_cast<const TargaFormatCodec*>(&codec)) {
+        bits = 8;
     }
     if (bits == palette->bitsUsed() && count == palette->numEntries())
         return nullptr;
@@ -76,7 +83,11 @@ void AddProperties(const Tessa::DataModel& model, const Tessa::FormatCodecProper
     if (properties) {
         for (int32_t i = 0; i < properties->count(); ++i) {
             const Tessa::FormatCodecPropertyInterface* p = properties->at(i);
-            if (p && frame.addProperty(*p) && p->type() == Tessa::kPropertyTransparency)
+            // Companion files would be named after the temporary file the
+            // codec writes; they are not carried over.
+            if (!p || p->type() == Tessa::kPropertyCorrelation)
+                continue;
+            if (frame.addProperty(*p) && p->type() == Tessa::kPropertyTransparency)
                 transparency = true;
         }
     }
@@ -107,7 +118,7 @@ std::string KnownImageExtensions() {
 bool WriteImageFile(const Tessa::ImageFormatCodec& codec, const std::string& path,
                     const Tessa::DataModel& imageModel, int32_t width, int32_t height,
                     const Tessa::FormatCodecPropertySetIterator* properties, Tessa::RowIteratorInterface& rows,
-                    std::string& error) {
+                    std::string& error, const std::function<std::string()>& beforeCommit) {
     const std::unique_ptr<Tessa::DataModel> fitted = FitPalette(codec, imageModel);
     const Tessa::DataModel& model = fitted ? *fitted : imageModel;
     if (!codec.canWrite(model, width, height)) {
@@ -141,6 +152,11 @@ bool WriteImageFile(const Tessa::ImageFormatCodec& codec, const std::string& pat
     } catch (Tessa::TESSAException* e) {
         error = TakeMessage(e);
         return false;
+    }
+    if (beforeCommit) {
+        error = beforeCommit();
+        if (!error.empty())
+            return false;
     }
     if (!output.commit()) {
         error = output.error();
