@@ -157,8 +157,9 @@ TEST(PackageWriter, RefusesSectionsItCannotDescribeOrName) {
     ZELToolkit::ZELGlobalSection plainGlobal(ZELString(u"custom"), ZELString(u"G"), ZELString(), nullptr);
     EXPECT_THROW(writer.addSection(&plainGlobal, nullptr), ZELCore::ZELInvalidTypeException);
 
-    for (const char16_t* name : {u"..", u"a\\b", u"c:d", u"a/b", u""}) {
-        ZELToolkit::ZELEFolioGlobalSection global(ZELString(name), ZELString(), nullptr);
+    const std::u16string names[] = {u"..", u"a\\b", u"c:d", u"a/b", u"", u"x\ty", std::u16string(201, u'g')};
+    for (const std::u16string& name : names) {
+        ZELToolkit::ZELEFolioGlobalSection global(ZELString(name.c_str()), ZELString(), nullptr);
         EXPECT_THROW(writer.addGlobalSection(&global), ZELCore::ZELInvalidArgumentException);
     }
     ZELToolkit::ZELEFolioGlobalSection second(ZELString(u"G2"), ZELString(), nullptr);
