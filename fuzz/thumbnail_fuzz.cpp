@@ -11,6 +11,7 @@
 #include "zelcore/ZELString.h"
 #include "zelshell/imaging_session.h"
 #include "zelshell/thumbnail.h"
+#include "zelshell/thumbnail_limits.h"
 #include "tessa/session/exceptions.h"
 
 #include <cstddef>
@@ -23,6 +24,11 @@ struct ThumbnailRoad {
     zelfuzz::ScratchDir dir;
     ZELShell::ImagingSession imaging;
     ThumbnailRoad() {
+        // Pictures over the bound are skipped as undecodable; this one keeps
+        // the decoded copies well within the fuzzer's memory limit.
+        ZELShell::ThumbnailLimits limits = ZELShell::GetThumbnailLimits();
+        limits.maxDecodedBytes = 64u << 20;
+        ZELShell::SetThumbnailLimits(limits);
         if (!imaging.started())
             std::abort();
     }

@@ -1,5 +1,6 @@
 #include "zelplatform/contained_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -15,6 +16,10 @@ namespace zelplatform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Ends the answer of work that finished. The exit status alone cannot be
+// trusted: a host that ignores SIGCHLD never gets to see it.
+constexpr char kFinished[8] = {'\0', 'Z', 'E', 'L', 'D', 'O', 'N', 'E'};
 
 bool writeAll(int fd, const void* data, std::size_t size) {
     const char* p = static_cast<const char*>(data);
@@ -38,7 +43,8 @@ bool writeAll(int fd, const void* data, std::size_t size) {
     std::signal(SIGPIPE, SIG_IGN);
     bool ok = false;
     try {
-        ok = work([fd](const void* data, std::size_t size) { return writeAll(fd, data, size); });
+        ok = work([fd](const void* data, std::size_t size) { return writeAll(fd, data, size); }) &&
+             writeAll(fd, kFinished, sizeof kFinished);
     } catch (...) {
         ok = false;
     }
@@ -111,7 +117,7 @@ ContainedResult runContained(const std::function<bool(const ContainedWriter&)>& 
             continue;
         if (n <= 0)
             break;
-        if (result.output.size() + std::size_t(n) > maxOutputBytes) {
+        if (result.output.size() + std::size_t(n) > maxOutputBytes + sizeof kFinished) {
             kill(pid, SIGKILL);
             killed = true;
             tooMuch = true;
@@ -122,17 +128,21 @@ ContainedResult runContained(const std::function<bool(const ContainedWriter&)>& 
     close(fds[0]);
 
     const int status = reap(pid, deadline, killed);
+    const bool finished = result.output.size() >= sizeof kFinished &&
+                          std::equal(result.output.end() - sizeof kFinished, result.output.end(), kFinished);
     if (tooMuch)
         result.outcome = ContainedOutcome::TooMuchOutput;
     else if (killed)
         result.outcome = ContainedOutcome::TimedOut;
-    else if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    else if (finished && (status < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)))
         result.outcome = ContainedOutcome::Finished;
     else if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 1)
         result.outcome = ContainedOutcome::Failed;
     else
         result.outcome = ContainedOutcome::Crashed;
-    if (result.outcome != ContainedOutcome::Finished)
+    if (result.outcome == ContainedOutcome::Finished)
+        result.output.resize(result.output.size() - sizeof kFinished);
+    else
         result.output.clear();
     return result;
 }

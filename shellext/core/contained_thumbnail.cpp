@@ -6,6 +6,7 @@
 #include "zelplatform/contained_run.h"
 #include "zelplatform/files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -56,7 +57,8 @@ private:
 
 }  // namespace
 
-zelplatform::BitmapPtr ReadPackageThumbnailContained(const ZELCore::ZELString& path) {
+zelplatform::BitmapPtr ReadPackageThumbnailContained(const ZELCore::ZELString& path, std::int32_t boxWidth,
+                                                     std::int32_t boxHeight) {
     // Only regular files are read as packages: a directory or a pipe would
     // only cost the whole time limit.
     std::error_code error;
@@ -68,7 +70,7 @@ zelplatform::BitmapPtr ReadPackageThumbnailContained(const ZELCore::ZELString& p
         return nullptr;
     const zelplatform::ContainedResult result = zelplatform::runContained(
         [&](const zelplatform::ContainedWriter& write) {
-            const zelplatform::BitmapPtr picture = ReadPackageThumbnail(path, scratch.path());
+            const zelplatform::BitmapPtr picture = ReadPackageThumbnail(path, scratch.path(), boxWidth, boxHeight);
             return !picture || sendPicture(*picture, write);
         },
         limits.timeLimit, sizeof(PictureHeader) + zelplatform::kMaxBitmapBytes);
@@ -82,6 +84,15 @@ zelplatform::BitmapPtr PackageThumbnail(const ZELCore::ZELString& path) {
         return ReadPackageThumbnailContained(path);
     } catch (...) {
         return nullptr;  // out of memory while starting the run
+    }
+}
+
+zelplatform::BitmapPtr PackageThumbnail(const ZELCore::ZELString& path, std::int32_t boxWidth,
+                                        std::int32_t boxHeight) {
+    try {
+        return ReadPackageThumbnailContained(path, std::max(boxWidth, 1), std::max(boxHeight, 1));
+    } catch (...) {
+        return nullptr;
     }
 }
 

@@ -10,6 +10,9 @@ namespace ZELShell {
 // null for any of those, as for a package without a usable thumbnail. The
 // copy of each resource goes to a private scratch file, created afresh for
 // this call and removed afterwards whatever happened.
-zelplatform::BitmapPtr ReadPackageThumbnailContained(const ZELCore::ZELString& path);
+// A box of 0 x 0 decodes in full; another box, reduced where that keeps
+// the fit (ReadPackageThumbnail).
+zelplatform::BitmapPtr ReadPackageThumbnailContained(const ZELCore::ZELString& path,
+                                                     std::int32_t boxWidth = 0, std::int32_t boxHeight = 0);
 
 }  // namespace ZELShell

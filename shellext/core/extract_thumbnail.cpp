@@ -19,11 +19,13 @@ zelplatform::BitmapPtr BlankPicture() {
 
 zelplatform::BitmapPtr ExtractThumbnail(const ZELCore::ZELString& path, std::int32_t width,
                                         std::int32_t height,
-                                        const zelplatform::ResourceLibrary* resources) {
+                                        const zelplatform::ResourceLibrary* resources,
+                                        ThumbnailDecode decode) {
     try {
         zelplatform::BitmapPtr source;
         try {
-            source = PackageThumbnail(path);
+            source = decode == ThumbnailDecode::kReduced ? PackageThumbnail(path, width, height)
+                                                         : PackageThumbnail(path);
         } catch (...) {
             // A missing, damaged or unreadable package gets the fallback.
             source.reset();

@@ -1,7 +1,10 @@
 #include "zelshell/image_bitmap.h"
 
+#include "zelshell/thumbnail.h"
 #include "zelshell/thumbnail_limits.h"
 #include "zelcore/ZELString.h"
+#include "tessa/codec/read_interfaces.h"
+#include "tessa/codec/reduced_decode.h"
 #include "tessa/descriptor/file_read_descriptor.h"
 #include "tessa/image/image.h"
 #include "tessa/model/data_model.h"
@@ -255,23 +258,93 @@ HRESULT CreateBitmapFromImage(HBITMAP* bitmap, Tessa::FileReadDescriptor& descri
     }
 }
 
+namespace {
+
+bool sameFit(const ThumbnailFit& a, const ThumbnailFit& b) {
+    return a.fittedWidth == b.fittedWidth && a.fittedHeight == b.fittedHeight && a.offsetX == b.offsetX &&
+           a.offsetY == b.offsetY;
+}
+
+// The rows of the smallest reduced decode that covers the fitted size and
+// fits the box exactly as the full size does; the whole frame otherwise.
+Tessa::RowProviderInterface* thumbnailRows(Tessa::FileReadDescriptor& descriptor, std::int32_t boxWidth,
+                                           std::int32_t boxHeight) {
+    const Tessa::Size full = descriptor.size();
+    const ThumbnailFit want = FitThumbnail(full.width, full.height, boxWidth, boxHeight);
+    auto* imp = dynamic_cast<Tessa::FileReadDescriptorImp*>(&descriptor.rep());
+    auto* reduced = imp ? dynamic_cast<Tessa::ReducedDecodeInterface*>(&imp->frame()) : nullptr;
+    if (reduced) {
+        for (std::int32_t denominator : {8, 4, 2}) {
+            Tessa::Size size;
+            if (!reduced->reducedSize(denominator, size) || size.width < want.fittedWidth ||
+                size.height < want.fittedHeight ||
+                !sameFit(FitThumbnail(size.width, size.height, boxWidth, boxHeight), want))
+                continue;
+            return descriptor.createReducedRowProvider(size);
+        }
+    }
+    return descriptor.createRowProvider();
+}
+
+// Identifies the file on a worker while this thread waits; false when no
+// registered codec reads it.
+bool identify(const char16_t* path, Tessa::FileSpecifier& specifier) {
+    ImageOpenRequest request;
+    request.path = path;
+    std::thread worker(IdentifyImageThread, &request);
+    worker.join();
+    specifier = request.specifier;
+    return request.result == Tessa::kReadable;
+}
+
+}  // namespace
+
 HRESULT CreateBitmapFromFile(HBITMAP* bitmap, const char16_t* path, HDC context) {
     if (!bitmap)
         return E_POINTER;
     *bitmap = nullptr;
     if (!path || path[0] == 0)
         return E_FAIL;
-
-    ImageOpenRequest request;
-    request.path = path;
-    // Only identification runs on the worker, while this thread waits.
-    std::thread worker(IdentifyImageThread, &request);
-    worker.join();
-    if (request.result != Tessa::kReadable)
+    Tessa::FileSpecifier specifier;
+    if (!identify(path, specifier))
         return E_FAIL;
 
-    Tessa::FileReadDescriptor descriptor(request.specifier);
+    Tessa::FileReadDescriptor descriptor(specifier);
     const HRESULT hr = CreateBitmapFromImage(bitmap, descriptor, context);
+    descriptor.close();
+    return hr;
+}
+
+HRESULT CreateThumbnailBitmapFromImage(HBITMAP* bitmap, Tessa::FileReadDescriptor& descriptor, HDC /*context*/,
+                                       std::int32_t boxWidth, std::int32_t boxHeight) {
+    if (!bitmap)
+        return E_POINTER;
+    *bitmap = nullptr;
+    try {
+        std::unique_ptr<Tessa::RowProviderInterface> chain(thumbnailRows(descriptor, boxWidth, boxHeight));
+        if (!chain)
+            return E_FAIL;
+        return layOutBitmap(bitmap, chain);
+    } catch (Tessa::FileDescriptorException* e) {
+        delete e;
+        return E_FAIL;
+    } catch (long code) {
+        return HRESULT(code);
+    }
+}
+
+HRESULT CreateThumbnailBitmapFromFile(HBITMAP* bitmap, const char16_t* path, HDC context, std::int32_t boxWidth,
+                                      std::int32_t boxHeight) {
+    if (!bitmap)
+        return E_POINTER;
+    *bitmap = nullptr;
+    if (!path || path[0] == 0)
+        return E_FAIL;
+    Tessa::FileSpecifier specifier;
+    if (!identify(path, specifier))
+        return E_FAIL;
+    Tessa::FileReadDescriptor descriptor(specifier);
+    const HRESULT hr = CreateThumbnailBitmapFromImage(bitmap, descriptor, context, boxWidth, boxHeight);
     descriptor.close();
     return hr;
 }

@@ -54,11 +54,13 @@ CopyResult copyToFile(ZELCore::ZELInputStream& stream, const std::string& file, 
 // The scratch file decoded, or null when it is no picture the imaging
 // library reads. A picture that is recognised but damaged counts as
 // undecodable, like one that is not recognised.
-zelplatform::BitmapPtr decode(const ZELCore::ZELString& file) {
+zelplatform::BitmapPtr decode(const ZELCore::ZELString& file, std::int32_t boxWidth, std::int32_t boxHeight) {
     HBITMAP bitmap = nullptr;
     HRESULT hr;
     try {
-        hr = CreateBitmapFromFile(&bitmap, file, nullptr);  // null: the screen
+        // A null context: the screen.
+        hr = boxWidth > 0 && boxHeight > 0 ? CreateThumbnailBitmapFromFile(&bitmap, file, nullptr, boxWidth, boxHeight)
+                                           : CreateBitmapFromFile(&bitmap, file, nullptr);
     } catch (Tessa::TESSAException* e) {
         delete e;
         hr = E_FAIL;
@@ -71,7 +73,8 @@ zelplatform::BitmapPtr decode(const ZELCore::ZELString& file) {
 
 }  // namespace
 
-zelplatform::BitmapPtr ReadPackageThumbnail(const ZELCore::ZELString& path, const std::string& scratchFile) {
+zelplatform::BitmapPtr ReadPackageThumbnail(const ZELCore::ZELString& path, const std::string& scratchFile,
+                                            std::int32_t boxWidth, std::int32_t boxHeight) {
     const ZELCore::ZELString thumbnailRole(u"thumbnail");
     const ZELCore::ZELString scratchName(scratchFile.c_str());
     const std::uint64_t maxBytes = GetThumbnailLimits().maxResourceBytes;
@@ -98,7 +101,7 @@ zelplatform::BitmapPtr ReadPackageThumbnail(const ZELCore::ZELString& path, cons
                 return nullptr;
             }
             stream.reset();
-            if (zelplatform::BitmapPtr picture = decode(scratchName))
+            if (zelplatform::BitmapPtr picture = decode(scratchName, boxWidth, boxHeight))
                 return picture;
         }
     }

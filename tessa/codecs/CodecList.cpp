@@ -4,6 +4,7 @@
 #include "tessa/codecs/jfif/jfif_codec.h"
 #include "tessa/codecs/pcx/pcx_format_codec.h"
 #include "tessa/codecs/png/png_format_codec.h"
+#include "tessa/codecs/tiff/tiff_codec.h"
 #include "tessa/session/session.h"
 
 namespace Tessa {
@@ -13,6 +14,7 @@ CodecList::CodecList() {
   codecs_.emplace_back(new BmpFormatCodec());
   codecs_.emplace_back(new JfifFormatCodec());
   codecs_.emplace_back(new PcxFormatCodec());
+  codecs_.emplace_back(new TiffFormatCodec(0));
   codecs_.emplace_back(new PngFormatCodec());
 }
 

@@ -10,8 +10,8 @@
 
 namespace Tessa {
 
-FormatCodecCorrelation::FormatCodecCorrelation()
-    : FormatCodecPropertyInterface(kPropertyCorrelation, kValueStructured, StringBuffer(), StringBuffer()) {}
+FormatCodecCorrelation::FormatCodecCorrelation(const StringBuffer& name)
+    : FormatCodecPropertyInterface(kPropertyCorrelation, kValueStructured, name, StringBuffer()) {}
 
 FormatCodecPropertyInterface* FormatCodecCorrelation::clone() const {
   return new FormatCodecCorrelation(*this);
@@ -68,8 +68,8 @@ void FormatCodecCorrelation::copyPlacement(const FormatCodecCorrelation& o) {
 }
 
 FormatCodecExternalCorrelation::FormatCodecExternalCorrelation(const FileSpecifier& image,
-                                                               const char* extension)
-    : extension_(extension), image_(image) {}
+                                                               const char* extension, const char* name)
+    : FormatCodecCorrelation(StringBuffer::fromText(name)), extension_(extension), image_(image) {}
 
 const FileSpecifier& FormatCodecExternalCorrelation::companionFile() const { return companion_; }
 void FormatCodecExternalCorrelation::setCompanionFile(const FileSpecifier& f) { companion_ = f; }

@@ -19,7 +19,7 @@ class ImageFormatCodec;
 
 class FormatCodecCorrelation : public FormatCodecPropertyInterface {
  public:
-  FormatCodecCorrelation();
+  explicit FormatCodecCorrelation(const StringBuffer& name = StringBuffer());
   FormatCodecPropertyInterface* clone() const override;
 
   virtual void getOrigin(double& x, double& y, double& z) const;
@@ -76,7 +76,7 @@ class FormatCodecExternalCorrelation : public FormatCodecCorrelation {
   virtual std::string writeName(const std::string& imagePath) const = 0;
 
  protected:
-  FormatCodecExternalCorrelation(const FileSpecifier& image, const char* extension);
+  FormatCodecExternalCorrelation(const FileSpecifier& image, const char* extension, const char* name);
   int32_t height_ = 0, width_ = 0, bitsUsed_ = 0;
   std::string extension_;
 

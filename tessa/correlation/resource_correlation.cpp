@@ -42,7 +42,7 @@ double getDouble(const uint8_t* p) {
 }  // namespace
 
 FormatCodecResourceCorrelation::FormatCodecResourceCorrelation(const FileSpecifier& image)
-    : FormatCodecExternalCorrelation(image, "RES") {}
+    : FormatCodecExternalCorrelation(image, "RES", "Resource file") {}
 
 FormatCodecPropertyInterface* FormatCodecResourceCorrelation::clone() const {
   return new FormatCodecResourceCorrelation(*this);

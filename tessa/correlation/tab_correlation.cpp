@@ -11,7 +11,7 @@
 namespace Tessa {
 
 FormatCodecTabCorrelation::FormatCodecTabCorrelation(const FileSpecifier& image)
-    : FormatCodecExternalCorrelation(image, "TAB") {}
+    : FormatCodecExternalCorrelation(image, "TAB", "Tab file") {}
 
 FormatCodecPropertyInterface* FormatCodecTabCorrelation::clone() const {
   return new FormatCodecTabCorrelation(*this);

@@ -11,7 +11,7 @@
 namespace Tessa {
 
 FormatCodecWorldCorrelation::FormatCodecWorldCorrelation(const FileSpecifier& image)
-    : FormatCodecExternalCorrelation(image, "WLD") {}
+    : FormatCodecExternalCorrelation(image, "WLD", "World file") {}
 
 FormatCodecPropertyInterface* FormatCodecWorldCorrelation::clone() const {
   return new FormatCodecWorldCorrelation(*this);

@@ -90,6 +90,18 @@ class PackageThumbnailTest(unittest.TestCase):
                 write_package(package, [("a", ["a\\t.png"])], {"a\\t.png": image_bytes(picture, "PNG")})
                 self.assert_fitted(self.thumbnail(package, box), picture, box)
 
+    def test_every_colour_kind_shows_upright_in_its_colours(self):
+        base = pattern(60, 30)
+        bitonal = Image.new("1", (60, 30), 1)
+        for x in range(0, 60, 3):
+            bitonal.putpixel((x, x % 30), 0)
+        for mode, picture in (("palette", base.quantize(16)), ("gray", base.convert("L")), ("bitonal", bitonal),
+                              ("rgba", base.convert("RGBA"))):
+            with self.subTest(mode):
+                package = self.path("p.zel")
+                write_package(package, [("a", ["a\\t.png"])], {"a\\t.png": image_bytes(picture, "PNG")})
+                self.assert_fitted(self.thumbnail(package, (60, 60)), picture, (60, 60))
+
     def test_first_decodable_thumbnail_wins(self):
         red, blue = Image.new("RGB", (40, 20), (250, 10, 10)), Image.new("RGB", (40, 20), (10, 10, 250))
         cases = [
@@ -130,6 +142,14 @@ class PackageThumbnailTest(unittest.TestCase):
                 got = self.thumbnail(package, (96, 96))
                 self.assertLess(time.monotonic() - start, 5)
                 self.assertEqual(list(got.getdata()), reference)
+
+    def test_without_a_writable_temporary_folder_the_fallback_is_written(self):
+        picture = pattern(20, 10)
+        package = self.path("p.zel")
+        write_package(package, [("a", ["a\\t.png"])], {"a\\t.png": image_bytes(picture, "PNG")})
+        reference = list(self.thumbnail(self.path("does-not-exist.zel"), (96, 96)).getdata())
+        self.env["TMPDIR"] = self.path("no-such-folder")
+        self.assertEqual(list(self.thumbnail(package, (96, 96)).getdata()), reference)
 
 
 if __name__ == "__main__":

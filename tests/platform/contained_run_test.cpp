@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,18 @@ TEST(RunContained, HandsBackOnlyTheAnswerOfWorkThatFinished) {
     EXPECT_EQ(r.output.size(), 3 + big.size());
     EXPECT_EQ(std::string(r.output.begin(), r.output.begin() + 3), "ok:");
     EXPECT_EQ(changedInside, 0) << "the caller's memory is untouched";
+
+    // A caller that ignores SIGCHLD never sees the exit status; the answer
+    // still counts.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGCHLD, &ignore, &previous);
+    ContainedResult unseen = runContained([](const ContainedWriter& write) { return write("y", 1); }, 5s, 10);
+    ContainedResult crashed = runContained([](const ContainedWriter& write) -> bool { write("y", 1); std::abort(); }, 5s, 10);
+    sigaction(SIGCHLD, &previous, nullptr);
+    EXPECT_EQ(unseen.outcome, ContainedOutcome::Finished);
+    EXPECT_EQ(std::string(unseen.output.begin(), unseen.output.end()), "y");
+    EXPECT_NE(crashed.outcome, ContainedOutcome::Finished);
 }
 
 TEST(RunContained, FaultsHangsAndFloodsEndTheWorkNotTheCaller) {

@@ -87,6 +87,20 @@ TEST(PrepareBitmapInfo, TablesAndStridesFollowTheDataModel) {
         EXPECT_EQ(p.colour(0).rgbRed, 255);
         EXPECT_EQ(p.colour(1).rgbRed, 0);
     }
+    {
+        // Promotion turns any model into 32-bit rows, blue first.
+        Tessa::RowProviderInterface* rows = new TessaTest::MemoryRows(Tessa::BitonalModel(), 2, {{0x80}});
+        Prepared p;
+        p.hr = PrepareBitmapInfo(&p.info, &p.stride, &rows, true);
+        p.rows.reset(rows);
+        ASSERT_EQ(p.hr, S_OK);
+        EXPECT_EQ(p.stride, 8);
+        EXPECT_EQ(p.info->bmiHeader.biBitCount, 32);
+        const auto pulled = TessaTest::pullRows(*p.rows);
+        EXPECT_EQ(TessaTest::head(pulled[0], 3), (std::vector<std::uint8_t>{0, 0, 0}));
+        EXPECT_EQ(TessaTest::head(std::vector<std::uint8_t>(pulled[0].begin() + 4, pulled[0].end()), 3),
+                  (std::vector<std::uint8_t>{255, 255, 255}));
+    }
 }
 
 // A raw picture through the whole conversion, as the thumbnail road does.

@@ -4,6 +4,7 @@
 #include "image_command.h"
 #include "image_rows.h"
 #include "image_session.h"
+#include "image_tiff.h"
 #include "image_write.h"
 
 #include "tessa/codec/property.h"
@@ -30,7 +31,8 @@ const char kHelp[] =
     "\n"
     "Reads the image INPUT, in any format this build reads, and writes it upright\n"
     "to OUTPUT in the format that OUTPUT's extension names, with the properties\n"
-    "that format can hold. OUTPUT is written whole or not at all.\n"
+    "that format can hold. OUTPUT is written whole or not at all; companion files\n"
+    "(world, tab and resource files) are not copied.\n"
     "\n"
     "options:\n"
     "  --scale F          scale by the factor F (a finite number above 0)\n"
@@ -41,6 +43,12 @@ const char kHelp[] =
     "  --quality N        JPEG output: quality 0 to 100 (default 100)\n"
     "  --progressive      JPEG output: progressive scans\n"
     "  --comment TEXT     JPEG output: a comment marker (repeatable)\n"
+    "  --frame N          convert frame N (from 0) of a multi-frame input\n"
+    "  --all-frames       TIFF output: every frame, each a directory\n"
+    "  --compression C    TIFF output: none, lzw, deflate, packbits, jpeg, g3 or g4\n"
+    "  --strips N         TIFF output: strips of N rows\n"
+    "  --tiles N          TIFF output: square tiles of N pixels (a multiple of 16)\n"
+    "  --tiff-lzw M       TIFF LZW mode: 0 none, 1 read, 2 read and write (default)\n"
     "  -h, --help         show this help\n";
 
 // Filter names in resampler code order.
@@ -53,6 +61,7 @@ struct Options {
     int quality = -1;
     bool progressive = false;
     std::vector<std::string> comments;
+    TiffConvertOptions tiff;
     bool jpegOnly() const { return quality >= 0 || progressive || !comments.empty(); }
 };
 
@@ -83,15 +92,25 @@ int Convert(const std::string& input, const std::string& output, const Options& 
                                                      KnownImageExtensions() + ")");
     if (options.jpegOnly() && std::string(writer->format) != "JPEG")
         return ReportUsageError("image convert", "--quality, --progressive and --comment are for JPEG output");
+    const int32_t resampler = options.filter | (options.reducedDecode ? Tessa::kReducedDecodeFlag : 0);
+    if (std::string(writer->format) == "TIFF")
+        return ConvertToTiff(input, output, options.tiff, options.scale, resampler);
+    if (options.tiff.anyTiffOnly() || options.tiff.allFrames)
+        return ReportUsageError("image convert", "--compression, --strips, --tiles and --all-frames are for TIFF output");
     std::string error;
     const auto imaging = ImagingSession::start(error);
     if (!imaging) {
         ReportFileError(input, "cannot start the imaging library: " + error);
         return kExitFailure;
     }
-    std::unique_ptr<Tessa::FileReadDescriptor> source;
+    const Tessa::TiffFormatCodec tiff(options.tiff.lzwMode);
+    std::unique_ptr<Tessa::FileReadDescriptorImp> source;
     try {
-        source.reset(new Tessa::FileReadDescriptor(Tessa::FileSpecifier::forPath(input)));
+        source = OpenImageSource(input, tiff);
+        if (options.tiff.frame != 0 && !source->selectFrame(options.tiff.frame)) {
+            ReportFileError(input, "has no frame " + std::to_string(options.tiff.frame));
+            return kExitFailure;
+        }
     } catch (Tessa::TESSAException* e) {
         auto* coded = dynamic_cast<Tessa::FileDescriptorException*>(e);
         const int32_t code = coded ? coded->code() : 0;
@@ -119,7 +138,16 @@ int Convert(const std::string& input, const std::string& output, const Options& 
             rows.reset(new TessaFilters::PromoteDataModel(rows.release(), rgb));
         std::unique_ptr<Tessa::DataModel> model(rows->dataModel().clone());
         ProviderRowIterator iterator(std::move(rows));
-        if (!WriteImageFile(*codec, output, *model, size.width, size.height, properties.get(), iterator, error)) {
+        auto intact = [&]() -> std::string {
+            return SourceIsDamaged(*source) ? "the image is damaged: some of its rows cannot be decoded" : "";
+        };
+        if (!WriteImageFile(*codec, output, *model, size.width, size.height, properties.get(), iterator, error,
+                            intact)) {
+            ReportFileError(output, error);
+            return kExitFailure;
+        }
+        // Placements go beside the output as a world file.
+        if (!WritePlacementsBeside(output, *properties, size.height, size.width, model->bitsUsed(), false, error)) {
             ReportFileError(output, error);
             return kExitFailure;
         }
@@ -135,6 +163,7 @@ int Convert(const std::string& input, const std::string& output, const Options& 
 int RunImageConvert(int argc, char** argv) {
     std::vector<std::string> operands;
     Options options;
+    std::string tiffError;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -170,6 +199,10 @@ int RunImageConvert(int argc, char** argv) {
             options.progressive = true;
         else if (arg == "--comment" && hasValue)
             options.comments.push_back(argv[++i]);
+        else if (int taken = ParseTiffOption(argc, argv, i, options.tiff, tiffError)) {
+            if (taken < 0)
+                return ReportUsageError("image convert", tiffError);
+        }
         else if (arg == "-h" || arg == "--help") {
             std::fputs(kHelp, stdout);
             return kExitSuccess;

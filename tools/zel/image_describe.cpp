@@ -5,6 +5,7 @@
 #include "tessa/codecs/bmp/bmp_properties.h"
 #include "tessa/codecs/pcx/pcx_properties.h"
 #include "tessa/codecs/png/png_properties.h"
+#include "tessa/correlation/correlation.h"
 #include "tessa/model/color_value.h"
 #include "tessa/model/data_type.h"
 
@@ -121,6 +122,13 @@ std::string PropertyLabel(const Tessa::FormatCodecPropertyInterface& p) {
 
 std::string PropertyText(const Tessa::FormatCodecPropertyInterface& p) {
     using namespace Tessa;
+    if (auto* c = dynamic_cast<const FormatCodecCorrelation*>(&p)) {
+        double x, y, z, ux, uy;
+        c->getOrigin(x, y, z);
+        c->getPixelSizes(ux, uy);
+        return "origin " + Number(x) + ", " + Number(y) + "; pixel " + Number(ux) + " x " + Number(uy) +
+               "; rotation " + Number(c->rotation());
+    }
     if (auto* c = dynamic_cast<const JfifComment*>(&p))
         return EscapeControls(commentBytes(*c));
     if (auto* t = dynamic_cast<const PngText*>(&p))

@@ -14,6 +14,7 @@
 #include "tessa/session/session.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ namespace zeltool {
 namespace {
 
 const char kHelp[] =
-    "usage: zel image info [--json] FILE\n"
+    "usage: zel image info [--json] [--frame N] FILE\n"
     "\n"
     "Identifies the image FILE among the formats this build reads and shows its\n"
     "frames, size, colour kind, bits per pixel, orientation and the properties\n"
@@ -31,6 +32,7 @@ const char kHelp[] =
     "\n"
     "options:\n"
     "  --json       one JSON document on standard output\n"
+    "  --frame N    describe frame N (from 0) of a multi-frame file\n"
     "  -h, --help   show this help\n";
 
 struct Facts {
@@ -97,7 +99,7 @@ void PrintJson(const std::string& file, const Facts& f) {
     std::printf("}}\n");
 }
 
-int Inspect(const std::string& file, bool json) {
+int Inspect(const std::string& file, bool json, int32_t frame) {
     std::string error;
     const auto imaging = ImagingSession::start(error);
     if (!imaging) {
@@ -129,6 +131,10 @@ int Inspect(const std::string& file, bool json) {
     try {
         Tessa::FileReadDescriptor d(spec);
         facts.frames = d.numFrames();
+        if (frame != 0 && !d.selectFrame(frame)) {
+            ReportFileError(file, "has no frame " + std::to_string(frame));
+            return kExitFailure;
+        }
         facts.size = d.size();
         const Tessa::DataModel& model = d.dataModel();
         facts.colourKind = model.colourKind();
@@ -156,6 +162,7 @@ int Inspect(const std::string& file, bool json) {
 
 int RunImageInfo(int argc, char** argv) {
     bool json = false;
+    int32_t frame = 0;
     std::vector<std::string> operands;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
@@ -169,12 +176,20 @@ int RunImageInfo(int argc, char** argv) {
             return kExitSuccess;
         } else if (arg == "--json")
             json = true;
+        else if (arg == "--frame" && i + 1 < argc) {
+            char* end = nullptr;
+            const std::string value = argv[++i];
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n < 0 || n > 100000)
+                return ReportUsageError("image info", "--frame needs a whole number from 0");
+            frame = static_cast<int32_t>(n);
+        }
         else
             return ReportUsageError("image info", "unknown option '" + arg + "'");
     }
     if (operands.size() != 1)
         return ReportUsageError("image info", "expected one FILE");
-    return Inspect(operands[0], json);
+    return Inspect(operands[0], json, frame);
 }
 
 }  // namespace zeltool

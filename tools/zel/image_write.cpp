@@ -9,6 +9,7 @@
 #include "tessa/codecs/bmp/bmp_format_codec.h"
 #include "tessa/codecs/pcx/pcx_format_codec.h"
 #include "tessa/codecs/png/png_format_codec.h"
+#include "tessa/codecs/tiff/tiff_codec.h"
 #include "tessa/session/exceptions.h"
 #include "zelplatform/files.h"
 #include "zelplatform/replacing_file.h"
@@ -31,6 +32,8 @@ const ImageWriter kWriters[] = {
     {".jpeg", "JPEG", &Make<Tessa::JfifFormatCodec>},
     {".bmp", "BMP", &Make<BmpFormatCodec>},
     {".pcx", "PCX", &Make<PcxFormatCodec>},
+    {".tif", "TIFF", &Make<Tessa::TiffFormatCodec>},
+    {".tiff", "TIFF", &Make<Tessa::TiffFormatCodec>},
 };
 
 // A palette model widened to what the codec writes: PCX holds 8-bit
@@ -76,7 +79,11 @@ void AddProperties(const Tessa::DataModel& model, const Tessa::FormatCodecProper
     if (properties) {
         for (int32_t i = 0; i < properties->count(); ++i) {
             const Tessa::FormatCodecPropertyInterface* p = properties->at(i);
-            if (p && frame.addProperty(*p) && p->type() == Tessa::kPropertyTransparency)
+            // Companion files would be named after the temporary file the
+            // codec writes; they are not carried over.
+            if (!p || p->type() == Tessa::kPropertyCorrelation)
+                continue;
+            if (frame.addProperty(*p) && p->type() == Tessa::kPropertyTransparency)
                 transparency = true;
         }
     }
@@ -107,7 +114,7 @@ std::string KnownImageExtensions() {
 bool WriteImageFile(const Tessa::ImageFormatCodec& codec, const std::string& path,
                     const Tessa::DataModel& imageModel, int32_t width, int32_t height,
                     const Tessa::FormatCodecPropertySetIterator* properties, Tessa::RowIteratorInterface& rows,
-                    std::string& error) {
+                    std::string& error, const std::function<std::string()>& beforeCommit) {
     const std::unique_ptr<Tessa::DataModel> fitted = FitPalette(codec, imageModel);
     const Tessa::DataModel& model = fitted ? *fitted : imageModel;
     if (!codec.canWrite(model, width, height)) {
@@ -141,6 +148,11 @@ bool WriteImageFile(const Tessa::ImageFormatCodec& codec, const std::string& pat
     } catch (Tessa::TESSAException* e) {
         error = TakeMessage(e);
         return false;
+    }
+    if (beforeCommit) {
+        error = beforeCommit();
+        if (!error.empty())
+            return false;
     }
     if (!output.commit()) {
         error = output.error();

@@ -4,6 +4,7 @@
 // output file's extension.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,9 +29,11 @@ std::string KnownImageExtensions();
 // Writes `rows` (width x height pixels in `model`'s layout) to `path`
 // through the codec, with the properties the codec accepts. The file is
 // written whole or not at all. Answers false with the reason in `error`.
+// `beforeCommit`, when given, is asked once the rows are written; a
+// non-empty answer is an error and the file is not put in place.
 bool WriteImageFile(const Tessa::ImageFormatCodec& codec, const std::string& path,
                     const Tessa::DataModel& model, int32_t width, int32_t height,
                     const Tessa::FormatCodecPropertySetIterator* properties, Tessa::RowIteratorInterface& rows,
-                    std::string& error);
+                    std::string& error, const std::function<std::string()>& beforeCommit = nullptr);
 
 }  // namespace zeltool

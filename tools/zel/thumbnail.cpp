@@ -31,8 +31,10 @@ const char kHelp[] =
     "thumbnail, or a file that is no package, gets the fallback picture.\n"
     "\n"
     "options:\n"
-    "  --size WxH   the box, 1 to 8192 pixels each way (default 96x96)\n"
-    "  -h, --help   show this help\n"
+    "  --size WxH      the box, 1 to 8192 pixels each way (default 96x96)\n"
+    "  --full-decode   decode the whole picture, also where a reduced size\n"
+    "                  (JPEG's 1/2, 1/4, 1/8) gives the same fit\n"
+    "  -h, --help      show this help\n"
     "\n"
     "OUTPUT must end in .bmp or .png. It is written whole or not at all.\n";
 
@@ -63,6 +65,7 @@ int RunThumbnail(int argc, char** argv) {
     std::int32_t width = 96;
     std::int32_t height = 96;
     std::vector<std::string> operands;
+    ZELShell::ThumbnailDecode decode = ZELShell::ThumbnailDecode::kReduced;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -73,6 +76,8 @@ int RunThumbnail(int argc, char** argv) {
         } else if (arg == "-h" || arg == "--help") {
             std::fputs(kHelp, stdout);
             return kExitSuccess;
+        } else if (arg == "--full-decode") {
+            decode = ZELShell::ThumbnailDecode::kFull;
         } else if (arg == "--size" || arg.rfind("--size=", 0) == 0) {
             std::string value;
             if (arg == "--size") {
@@ -108,7 +113,7 @@ int RunThumbnail(int argc, char** argv) {
                             "); the fallback picture is blank");
 
     const zelplatform::BitmapPtr picture =
-        ZELShell::ExtractThumbnail(ZELCore::ZELString(package.c_str()), width, height, resources.get());
+        ZELShell::ExtractThumbnail(ZELCore::ZELString(package.c_str()), width, height, resources.get(), decode);
     if (!picture) {
         ReportFileError(package, "out of memory");
         return kExitFailure;

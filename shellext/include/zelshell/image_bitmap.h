@@ -63,4 +63,14 @@ HRESULT CreateBitmapFromImage(HBITMAP* bitmap, Tessa::FileReadDescriptor& descri
 // imaging library throws.
 HRESULT CreateBitmapFromFile(HBITMAP* bitmap, const char16_t* path, HDC context);
 
+// As CreateBitmapFromImage, for a thumbnail in the box: a frame that
+// decodes at reduced sizes gives the smallest of them that covers the
+// picture's fit (FitThumbnail of the full size) and fits the box with the
+// same size and margins; other frames, and frames without such a size,
+// give the whole frame.
+HRESULT CreateThumbnailBitmapFromImage(HBITMAP* bitmap, Tessa::FileReadDescriptor& descriptor, HDC context,
+                                       std::int32_t boxWidth, std::int32_t boxHeight);
+HRESULT CreateThumbnailBitmapFromFile(HBITMAP* bitmap, const char16_t* path, HDC context, std::int32_t boxWidth,
+                                      std::int32_t boxHeight);
+
 }  // namespace ZELShell

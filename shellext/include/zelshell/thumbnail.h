@@ -36,11 +36,19 @@ zelplatform::BitmapPtr ComposeThumbnail(const zelplatform::Bitmap& source, std::
 zelplatform::BitmapPtr ScaleThumbnail(const zelplatform::Bitmap& source, std::int32_t boxWidth,
                                       std::int32_t boxHeight);
 
+// How thumbnails are decoded: at a reduced size where the format offers
+// one whose fit into the box equals the full picture's (JPEG's 1/2, 1/4,
+// 1/8), or always in full.
+enum class ThumbnailDecode { kReduced, kFull };
+
 // The first decodable thumbnail of the package at `path`, unscaled; null
 // when there is none, when the package cannot be read, or when reading or
 // decoding failed in any way (a crash, an abort or a hang of the decoder
 // included, which never reach the caller). Never throws.
 zelplatform::BitmapPtr PackageThumbnail(const ZELCore::ZELString& path);
+// As above, decoded for the box: reduced where that keeps the fit.
+zelplatform::BitmapPtr PackageThumbnail(const ZELCore::ZELString& path, std::int32_t boxWidth,
+                                        std::int32_t boxHeight);
 
 // The package's thumbnail fitted into the box. A package without a usable
 // thumbnail (or no package at all) gets the fallback picture of `resources`
@@ -48,6 +56,7 @@ zelplatform::BitmapPtr PackageThumbnail(const ZELCore::ZELString& path);
 // memory: the caller always gets a bitmap of at least 1x1.
 zelplatform::BitmapPtr ExtractThumbnail(const ZELCore::ZELString& path, std::int32_t width,
                                         std::int32_t height,
-                                        const zelplatform::ResourceLibrary* resources);
+                                        const zelplatform::ResourceLibrary* resources,
+                                        ThumbnailDecode decode = ThumbnailDecode::kReduced);
 
 }  // namespace ZELShell

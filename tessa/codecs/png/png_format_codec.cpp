@@ -114,8 +114,8 @@ bool PngFormatCodec::canWrite(const DataModel& model, int32_t width, int32_t hei
 }
 
 ReadImageFileInterface* PngFormatCodec::openForRead(const FileSpecifier& file,
-                                                    CompanionFileLocator*) const {
-  return new PngReadFile(this, file);
+                                                    CompanionFileLocator* locator) const {
+  return new PngReadFile(this, file, locator);
 }
 
 ReadImageFileInterface* PngFormatCodec::openForRead(const FileSpecifier& file) const {

@@ -10,6 +10,7 @@
 #include "tessa/codecs/png/png_format_codec.h"
 #include "tessa/codecs/png/png_properties.h"
 #include "tessa/codecs/png/png_row_iterator.h"
+#include "tessa/correlation/correlation.h"
 #include "tessa/model/data_type.h"
 
 namespace Tessa {
@@ -25,9 +26,13 @@ int32_t pngColourKind(const PngLibrary::Header& h) {
   }
 }
 
-PngReadFile::PngReadFile(const PngFormatCodec* codec, const FileSpecifier& file)
+PngReadFile::PngReadFile(const PngFormatCodec* codec, const FileSpecifier& file,
+                         CompanionFileLocator* locator)
     : codec_(codec), file_(file), fileSource_(new PngFileSource) {
   if (!fileSource_->open(file_)) return;
+  state_.correlations.reset(
+      new CorrelationPropertySetIterator(CorrelationPropertySetIterator::kReading, codec, file_, locator));
+  if (state_.correlations->count() == 0) state_.correlations.reset();
   state_.sourceBytes = fileSource_->reader().size();
   readHeader(*fileSource_);
 }
@@ -66,7 +71,11 @@ ReadImageFileFrameInterface* PngReadFile::openFrame(int32_t index) {
 }
 
 PngReadFileFrame0::PngReadFileFrame0(PngDecodeState& state)
-    : state_(state), colourKind_(pngColourKind(state.header)) {}
+    : state_(state), colourKind_(pngColourKind(state.header)) {
+  if (state_.correlations)
+    state_.correlations->readAll(static_cast<int32_t>(state_.header.height),
+                                 static_cast<int32_t>(state_.header.width));
+}
 
 bool PngReadFileFrame0::supportsAccess(int32_t mode) const { return mode == kAccessSequentialRows; }
 
@@ -107,26 +116,36 @@ RowIteratorInterface* PngReadFileFrame0::createRowIterator(const DataModel&) {
   return new PngRowIterator(state_);
 }
 
+void PngReadFileFrame0::collect(FormatCodecPropertySetIterator& set) const {
+  collectPngProperties(state_.chunks, state_.header.colourType, state_.header.bitDepth, set);
+  if (!state_.correlations) return;
+  for (int32_t i = 0; i < state_.correlations->count(); ++i) {
+    auto* c = dynamic_cast<FormatCodecCorrelation*>(state_.correlations->at(i));
+    if (c && c->isValid()) set.add(*c);
+  }
+}
+
 FormatCodecPropertySetIterator* PngReadFileFrame0::properties() const {
   auto* set = new FormatCodecPropertySetIterator();
-  collectPngProperties(state_.chunks, state_.header.colourType, state_.header.bitDepth, *set);
+  collect(*set);
   return set;
 }
 
 FormatCodecPropertyInterface* PngReadFileFrame0::property(const StringBuffer& name) const {
   if (name.isEmpty()) return nullptr;
   FormatCodecPropertySetIterator set;
-  collectPngProperties(state_.chunks, state_.header.colourType, state_.header.bitDepth, set);
+  collect(set);
   if (!state_.chunks.histogram.empty()) set.add(PngHistogram(state_.chunks.histogram));
   FormatCodecPropertyInterface* found = set.findByName(name);
   return found ? found->clone() : nullptr;
 }
 
 FormatCodecPropertyInterface* PngReadFileFrame0::property(int32_t type) const {
-  if (type != kPropertyDensity && type != kPropertyTransparency && type != kPropertyColor)
+  if (type != kPropertyDensity && type != kPropertyTransparency && type != kPropertyColor &&
+      type != kPropertyCorrelation)
     return nullptr;
   FormatCodecPropertySetIterator set;
-  collectPngProperties(state_.chunks, state_.header.colourType, state_.header.bitDepth, set);
+  collect(set);
   FormatCodecPropertyInterface* found = set.findByType(type);
   return found ? found->clone() : nullptr;
 }

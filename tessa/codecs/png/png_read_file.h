@@ -10,6 +10,8 @@
 
 namespace Tessa {
 
+class CompanionFileLocator;
+class CorrelationPropertySetIterator;
 class DataStreamInterface;
 class PngFileSource;
 class PngFormatCodec;
@@ -26,13 +28,16 @@ struct PngDecodeState {
   uint32_t rowsDecoded = 0;  // rows handed to iterators so far
   bool failed = false;       // after a libpng error nothing more is decoded
   int64_t sourceBytes = -1;  // the file's size; -1 for streams
+  // Companion-file correlations of a local file; null on streams.
+  std::unique_ptr<CorrelationPropertySetIterator> correlations;
 };
 
 class PngReadFile : public ReadImageFileInterface {
  public:
   // Reads the header of a local file; 0 frames when it cannot be opened
-  // or its header is damaged.
-  PngReadFile(const PngFormatCodec* codec, const FileSpecifier& file);
+  // or its header is damaged. Companion files are found through the
+  // locator, or beside the file without one.
+  PngReadFile(const PngFormatCodec* codec, const FileSpecifier& file, CompanionFileLocator* locator);
   // Reads from a stream, which is closed when the read file is destroyed.
   PngReadFile(const PngFormatCodec* codec, DataStreamInterface* stream);
   ~PngReadFile() override;
@@ -75,6 +80,9 @@ class PngReadFileFrame0 : public ReadImageFileFrameInterface {
   FormatCodecPropertyInterface* property(int32_t type) const override;
 
  private:
+  // The properties of the chunks, then the valid correlations.
+  void collect(FormatCodecPropertySetIterator& set) const;
+
   PngDecodeState& state_;
   int32_t colourKind_;
 };

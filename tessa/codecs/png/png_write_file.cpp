@@ -13,6 +13,7 @@
 #include "tessa/codecs/png/png_library.h"
 #include "tessa/codecs/png/png_properties.h"
 #include "tessa/codecs/png/png_write_spec.h"
+#include "tessa/correlation/correlation.h"
 #include "tessa/model/data_type.h"
 #include "tessa/rows/data_buffer.h"
 #include "tessa/session/exceptions.h"
@@ -127,16 +128,31 @@ bool PngWriteFileFrame::addProperty(const FormatCodecPropertyInterface& p) {
     case kPropertyTransparency:
     case kPropertyColor:
       break;
+    case kPropertyCorrelation: {
+      // PNG has no chunk for a placement: it goes to a world or resource
+      // file beside the output.
+      auto* c = dynamic_cast<const FormatCodecCorrelation*>(&p);
+      if (!c || !c->isValid()) return false;
+      std::unique_ptr<FormatCodecExternalCorrelation> out;
+      if (auto* e = dynamic_cast<const FormatCodecExternalCorrelation*>(c))
+        out.reset(static_cast<FormatCodecExternalCorrelation*>(e->clone()));
+      else
+        out.reset(new FormatCodecWorldCorrelation(FileSpecifier()));
+      out->copyPlacement(*c);
+      correlations_.adopt(out.release());
+      return true;
+    }
     default:
-      // Correlations are written by their own companion files, which this
-      // build does not make.
       return false;
   }
   properties_.add(p);
   return true;
 }
 
-void PngWriteFileFrame::clearProperties() { properties_ = FormatCodecPropertySetIterator(); }
+void PngWriteFileFrame::clearProperties() {
+  properties_ = FormatCodecPropertySetIterator();
+  correlations_ = FormatCodecPropertySetIterator();
+}
 
 bool PngWriteFileFrame::isReady() const {
   return colourKind_ != 0 && bitsPerPixel_ > 0 && width_ > 0 && height_ > 0;
@@ -207,7 +223,25 @@ void PngWriteFile::writeFrame(WriteImageFileFrameInterface& frameIn, RowIterator
   rows.finish();
   if (!encoder.finish()) raiseOutputError(where, encoder.error());
   if (fileSink && !fileSink->close()) raiseOutputError(where, "cannot finish the file");
-  if (stream_) stream_->close();
+  if (stream_) {
+    stream_->close();
+    return;
+  }
+  writeCompanions(*frame);
+}
+
+void PngWriteFile::writeCompanions(const PngWriteFileFrame& frame) const {
+  const FormatCodecPropertySetIterator& set = frame.correlations();
+  for (int32_t i = 0; i < set.count(); ++i) {
+    auto* c = dynamic_cast<FormatCodecExternalCorrelation*>(set.at(i));
+    if (!c) continue;
+    std::unique_ptr<FormatCodecExternalCorrelation> placed(
+        static_cast<FormatCodecExternalCorrelation*>(c->clone()));
+    placed->retarget(file_);
+    placed->setImageSize(frame.height(), frame.width());
+    placed->setBitsUsed(frame.bitsUsed());
+    placed->write();
+  }
 }
 
 }  // namespace Tessa

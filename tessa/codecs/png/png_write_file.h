@@ -28,7 +28,8 @@ class PngWriteFileFrame : public WriteImageFileFrameInterface {
   FormatCodecPropertyInterface* createProperty(const StringBuffer& name) const override;
   FormatCodecPropertyInterface* createProperty(int32_t type) const override;
   // Gray significant bits only for gray, the histogram only for palettes,
-  // other named properties always; typed ones of types 2, 3, 6 and 8.
+  // other named properties always; typed ones of types 2, 3, 6 and 8, and
+  // valid correlations (written as companion files beside the output).
   bool addProperty(const FormatCodecPropertyInterface& property) override;
   void clearProperties() override;
   bool isReady() const override;
@@ -41,6 +42,7 @@ class PngWriteFileFrame : public WriteImageFileFrameInterface {
   int32_t paletteCount() const { return paletteCount_; }
   const std::vector<uint8_t>& palette() const { return palette_; }
   const FormatCodecPropertySetIterator& propertySet() const { return properties_; }
+  const FormatCodecPropertySetIterator& correlations() const { return correlations_; }
 
  private:
   int32_t height_ = 0;
@@ -51,6 +53,7 @@ class PngWriteFileFrame : public WriteImageFileFrameInterface {
   int32_t paletteCount_ = 0;
   std::vector<uint8_t> palette_;
   FormatCodecPropertySetIterator properties_;
+  FormatCodecPropertySetIterator correlations_;
 };
 
 class PngWriteFile : public WriteImageFileInterface {
@@ -68,6 +71,9 @@ class PngWriteFile : public WriteImageFileInterface {
   void writeFrame(WriteImageFileFrameInterface& frame, RowIteratorInterface& rows) override;
 
  private:
+  // Writes the frame's correlations beside the output file.
+  void writeCompanions(const PngWriteFileFrame& frame) const;
+
   const PngFormatCodec* codec_;
   FileSpecifier file_;
   DataStreamInterface* stream_ = nullptr;

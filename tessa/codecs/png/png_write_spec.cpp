@@ -224,8 +224,10 @@ EncodeSpec pngEncodeSpec(const PngWriteFileFrame& f) {
     }
     case kColourPalette: {
       s.colourType = PngLibrary::kPalette;
-      s.bitDepth = paletteDepth(f.bitsUsed() > 0 ? f.bitsUsed() : f.bitsPerPixel());
       paletteCount = f.paletteCount();
+      s.bitDepth = paletteDepth(f.bitsUsed() > 0 ? f.bitsUsed() : f.bitsPerPixel());
+      // More entries than the bits used can index are kept, in wider indexes.
+      while (s.bitDepth < 8 && paletteCount > (1 << s.bitDepth)) s.bitDepth *= 2;
       if (paletteCount < 1 || paletteCount > (1 << s.bitDepth))
         refuse("a PNG palette of " + std::to_string(s.bitDepth) + "-bit indexes needs 1 to " +
                std::to_string(1 << s.bitDepth) + " entries, not " + std::to_string(paletteCount));

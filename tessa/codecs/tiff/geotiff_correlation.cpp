@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include "tessa/codecs/tiff/tiff_properties.h"
+
 namespace Tessa {
 
 namespace {
@@ -88,6 +90,8 @@ GeoTiffCorrelation* GeoTiffCorrelation::read(TIFF* tif, uint32_t width, uint32_t
   g->setValid(true);
   return g.release();
 }
+
+GeoTiffCorrelation::GeoTiffCorrelation() : FormatCodecCorrelation(tiffText(14220)) {}
 
 FormatCodecPropertyInterface* GeoTiffCorrelation::clone() const { return new GeoTiffCorrelation(*this); }
 

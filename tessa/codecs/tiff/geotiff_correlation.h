@@ -28,7 +28,7 @@ class GeoTiffCorrelation : public FormatCodecCorrelation {
   int32_t orientation() const;
 
  private:
-  GeoTiffCorrelation() = default;
+  GeoTiffCorrelation();
   std::vector<uint16_t> keys_;
   std::vector<double> doubles_, scale_, tiePoints_, transformation_;
   std::string ascii_;

@@ -112,10 +112,12 @@ TiffDirectorySummary TiffDirectorySummary::read(TIFF* tif) {
   TiffDirectorySummary s;
   TIFFGetField(tif, TIFFTAG_COMPRESSION, &s.compression);
   TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &s.subfileType);
-  TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &s.bitsPerSample);
-  TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &s.samplesPerPixel);
+  // Absent sample tags take the format's defaults (one sample of one bit,
+  // unsigned), as every reader of the file sees them.
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &s.bitsPerSample);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &s.samplesPerPixel);
   TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &s.photometric);
-  TIFFGetField(tif, TIFFTAG_SAMPLEFORMAT, &s.sampleFormat);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &s.sampleFormat);
   return s;
 }
 

@@ -8,6 +8,7 @@
 #include "tessa/codec/property_values.h"
 #include "tessa/codec/write_interfaces.h"
 #include "tessa/codecs/png/png_properties.h"
+#include "tessa/correlation/correlation.h"
 #include "tessa/descriptor/file_read_descriptor.h"
 #include "tessa/model/data_model.h"
 #include "tessa/session/exceptions.h"
@@ -67,6 +68,7 @@ TEST(PngWrite, WrittenImagesReadBackIdentical) {
       {"palette 8", {Tessa::kColourPalette, 8, 3, {{0, 1, 199}}, triples(200)}, false, 8},
       {"palette 4", {Tessa::kColourPalette, 4, 3, {{0, 15, 7}, {1, 2, 3}}, triples(16)}, false, 4},
       {"palette 3 widens to 4", {Tessa::kColourPalette, 3, 2, {{7, 5}}, triples(8)}, false, 4},
+      {"palette of more entries than its bits index", {Tessa::kColourPalette, 4, 2, {{19, 3}}, triples(20)}, false, 8},
       {"gray", {Tessa::kColourGray, 8, 3, {{0, 128, 255}}, {}}, false, 8},
       {"bitonal", {Tessa::kColourBitonal, 1, 10, {{0x81, 0x40}, {0x00, 0xC0}}, {}}, false, 1},
   };
@@ -206,4 +208,32 @@ TEST(PngCodec, AnswersItsConstants) {
   EXPECT_TRUE(s.codec.canCreateFile(FileSpecifier::forPath(s.file("new.png"))));
   EXPECT_FALSE(std::filesystem::exists(s.file("new.png")));
   EXPECT_FALSE(s.codec.canCreateFile(FileSpecifier::forPath(s.write("old.png", "x"))));
+}
+
+TEST(PngCorrelation, WorldFilesAreReadBesideTheImageAndWrittenBesideTheCopy) {
+  PngSession s;
+  const std::string image = s.file("plan.png");
+  writePng(s.codec, image, {Tessa::kColourGray, 8, 2, {{1, 2}, {3, 4}}, {}});
+  TessaTest::writeFile(s.file("plan.pgw"), "0.5\n0\n0\n-0.5\n100\n200\n");
+
+  Tessa::FileReadDescriptor d(FileSpecifier::forPath(image));
+  std::unique_ptr<Tessa::FormatCodecPropertyInterface> found(d.property(Tessa::kPropertyCorrelation));
+  auto* world = dynamic_cast<Tessa::FormatCodecCorrelation*>(found.get());
+  ASSERT_TRUE(world);
+  EXPECT_TRUE(world->isValid());
+  std::unique_ptr<Tessa::FormatCodecPropertySetIterator> props(d.properties());
+  ASSERT_GT(props->count(), 0);
+  EXPECT_EQ(props->at(props->count() - 1)->type(), Tessa::kPropertyCorrelation);
+
+  writePng(s.codec, s.file("copy.png"), {Tessa::kColourGray, 8, 2, {{1, 2}, {3, 4}}, {}}, {world});
+  EXPECT_TRUE(std::filesystem::exists(s.file("copy.pgw")));
+  Tessa::FileReadDescriptor copy(FileSpecifier::forPath(s.file("copy.png")));
+  std::unique_ptr<Tessa::FormatCodecPropertyInterface> again(copy.property(Tessa::kPropertyCorrelation));
+  auto* placed = dynamic_cast<Tessa::FormatCodecCorrelation*>(again.get());
+  ASSERT_TRUE(placed);
+  double x = 0, y = 0, z = 0, xo = 0, yo = 0, zo = 0;
+  placed->getOrigin(x, y, z);
+  world->getOrigin(xo, yo, zo);
+  EXPECT_DOUBLE_EQ(x, xo);
+  EXPECT_DOUBLE_EQ(y, yo);
 }

@@ -1,0 +1,55 @@
+// Decodes arbitrary bytes as a thumbnail picture: identification among the
+// build's codecs, reading, and the layout as a device-independent bitmap.
+// Runs in this process (not contained), so that every fault shows.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "tessa/session/exceptions.h"
+#include "zelcore/ZELString.h"
+#include "zelplatform/handles.h"
+#include "zelshell/image_bitmap.h"
+#include "zelshell/imaging_session.h"
+#include "zelshell/thumbnail_limits.h"
+
+namespace {
+
+struct Setup {
+    Setup() {
+        ZELShell::ThumbnailLimits limits = ZELShell::GetThumbnailLimits();
+        limits.maxDecodedBytes = 64u * 1024 * 1024;  // within the fuzzer's memory
+        ZELShell::SetThumbnailLimits(limits);
+        char pattern[] = "/tmp/image-bitmap-fuzz-XXXXXX";
+        const int fd = mkstemp(pattern);
+        if (fd >= 0)
+            close(fd);
+        path = pattern;
+        widePath = ZELCore::ZELString(path.c_str());
+    }
+    ~Setup() { std::remove(path.c_str()); }
+    ZELShell::ImagingSession imaging;
+    std::string path;
+    ZELCore::ZELString widePath;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Setup setup;
+    if (std::FILE* f = std::fopen(setup.path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    HBITMAP bitmap = nullptr;
+    try {
+        ZELShell::CreateBitmapFromFile(&bitmap, setup.widePath, nullptr);
+    } catch (Tessa::TESSAException* e) {
+        delete e;
+    }
+    zelplatform::adoptHandle(bitmap);
+    return 0;
+}
