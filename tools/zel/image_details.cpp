@@ -52,7 +52,7 @@ ImageDetails PcxDetails(const Tessa::ImageFileReader& file) {
     };
     if (h.depth() == 8)
         d.emplace_back("colour table", HasPcxTable(file, h) ? "256 entries at the end" : "16 header colours");
-    else if (h.depth() <= 4)
+    else if (h.depth() == 4)
         d.emplace_back("colour table", "16 header colours");
     d.emplace_back("density", h.resolutionKnown() ? std::to_string(h.xDpi) + " x " + std::to_string(h.yDpi) +
                                                         " dots per inch"
