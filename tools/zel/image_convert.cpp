@@ -151,6 +151,8 @@ int Convert(const std::string& input, const std::string& output, const Options& 
             ReportFileError(output, error);
             return kExitFailure;
         }
+        if (writer->dropsAlpha && model->colourKind() == Tessa::kColourRgb && model->bitsUsed() == 32)
+            ReportFileError(output, std::string("note: ") + writer->format + " files hold no alpha; it was dropped");
     } catch (Tessa::TESSAException* e) {
         ReportFileError(input, TakeMessage(e));
         return kExitFailure;

@@ -3,8 +3,13 @@
 #include "tessa/codec/file_reader.h"
 #include "tessa/codecs/bmp/bmp_format_codec.h"
 #include "tessa/codecs/bmp/bmp_header.h"
+#include "tessa/codecs/gif/gif_codec.h"
+#include "tessa/codecs/gif/gif_scan.h"
 #include "tessa/codecs/pcx/pcx_format_codec.h"
 #include "tessa/codecs/pcx/pcx_header.h"
+#include "tessa/codecs/targa/targa_codec.h"
+#include "tessa/codecs/targa/targa_decoder.h"
+#include "tessa/codecs/targa/targa_header.h"
 
 namespace zeltool {
 
@@ -60,6 +65,48 @@ ImageDetails PcxDetails(const Tessa::ImageFileReader& file) {
     return d;
 }
 
+std::string TargaLayoutText(const TessaCodecs::TargaHeader& h) {
+    static const char* const kKinds[] = {"no image", "colour-mapped", "true colour", "gray"};
+    const int t = h.baseType();
+    std::string text = t >= 0 && t <= 3 ? kKinds[t] : "image type " + std::to_string(h.imageType);
+    text += h.runLength() ? ", run-length, " : ", ";
+    text += std::to_string(h.depth) + " bits";
+    if (h.colourMapType == 1)
+        text += ", map of " + std::to_string(h.mapLength) + " entries of " + std::to_string(h.mapEntryBits) + " bits";
+    if (h.interleaved())
+        text += ", interleaved";
+    return text;
+}
+
+ImageDetails TargaDetails(const Tessa::ImageFileReader& file, const std::string& path) {
+    TessaCodecs::TargaLayout layout;
+    if (!TessaCodecs::readTargaLayout(file, layout))
+        return {};
+    const TessaCodecs::TargaHeader& h = layout.header;
+    ImageDetails d = {
+        {"variant", TargaLayoutText(h)},
+        {"stored rows", std::string(h.descriptor & 0x20 ? "top first" : "bottom first") +
+                            (h.descriptor & 0x10 ? ", right to left" : "")},
+        {"footer", layout.hasSignature ? "yes" : "no"},
+    };
+    if (h.baseType() == 1 && h.firstMapEntry)
+        d.emplace_back("first map entry", std::to_string(h.firstMapEntry));
+    TessaCodecs::TargaDecoder decoder;
+    if (h.baseType() == 2 && h.depth == 32 && decoder.open(Tessa::FileSpecifier::forPath(path)))
+        d.emplace_back("alpha", decoder.hasAlpha() ? "yes" : "no (fourth byte ignored)");
+    return d;
+}
+
+ImageDetails GifDetails(const Tessa::ImageFileReader& file) {
+    char version[7] = {};
+    if (!file.readAt(0, version, 6))
+        return {};
+    const TessaCodecs::GifImageInfo info = TessaCodecs::scanGif(file);
+    if (!info.found)
+        return {{"version", version}};
+    return {{"version", version}, {"interlaced", YesNo(info.interlaced)}};
+}
+
 }  // namespace
 
 ImageDetails FormatDetails(const Tessa::ImageFormatCodec& codec, const std::string& path) {
@@ -70,6 +117,10 @@ ImageDetails FormatDetails(const Tessa::ImageFormatCodec& codec, const std::stri
         return BmpDetails(file);
     if (dynamic_cast<const PcxFormatCodec*>(&codec))
         return PcxDetails(file);
+    if (dynamic_cast<const TargaFormatCodec*>(&codec))
+        return TargaDetails(file, path);
+    if (dynamic_cast<const GifFormatCodec*>(&codec))
+        return GifDetails(file);
     return {};
 }
 
@@ -80,6 +131,12 @@ std::string UnsupportedVariant(const Tessa::ImageFormatCodec& codec, const std::
         bmp->identify(spec, reason);
     else if (auto* pcx = dynamic_cast<const PcxFormatCodec*>(&codec))
         pcx->identify(spec, reason);
+    else if (dynamic_cast<const TargaFormatCodec*>(&codec)) {
+        Tessa::ImageFileReader file(spec);
+        TessaCodecs::TargaLayout layout;
+        if (TessaCodecs::readTargaLayout(file, layout))
+            reason = TargaLayoutText(layout.header);
+    }
     return reason;
 }
 

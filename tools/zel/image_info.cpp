@@ -8,6 +8,7 @@
 
 #include "tessa/codec/format_codec.h"
 #include "tessa/codec/property.h"
+#include "tessa/codec/read_interfaces.h"
 #include "tessa/descriptor/file_read_descriptor.h"
 #include "tessa/model/data_model.h"
 #include "tessa/session/exceptions.h"
@@ -64,6 +65,8 @@ void PrintText(const Facts& f) {
     if (f.identification != "readable")
         std::printf("note:         %s\n", f.identification.c_str());
     std::printf("frames:       %d\n", f.frames);
+    if (f.frames == 0)
+        return;
     std::printf("size:         %d x %d\n", f.size.width, f.size.height);
     std::printf("colour:       %s", ColourKindName(f.colourKind));
     if (f.colourKind == Tessa::kColourPalette)
@@ -127,6 +130,14 @@ int Inspect(const std::string& file, bool json, int32_t frame) {
         ReportFileError(file, variant.empty() ? facts.format + " image of a variant that cannot be read"
                                               : facts.format + ": unsupported variant (" + variant + ")");
         return kExitFailure;
+    }
+    // Formats this build identifies without decoding open with no frames.
+    {
+        std::unique_ptr<Tessa::ReadImageFileInterface> probe(codec->openForRead(spec));
+        if (probe && probe->numFrames() == 0) {
+            json ? PrintJson(file, facts) : PrintText(facts);
+            return kExitSuccess;
+        }
     }
     try {
         Tessa::FileReadDescriptor d(spec);

@@ -9,6 +9,7 @@
 #include "tessa/codecs/bmp/bmp_format_codec.h"
 #include "tessa/codecs/pcx/pcx_format_codec.h"
 #include "tessa/codecs/png/png_format_codec.h"
+#include "tessa/codecs/targa/targa_codec.h"
 #include "tessa/codecs/tiff/tiff_codec.h"
 #include "tessa/session/exceptions.h"
 #include "zelplatform/files.h"
@@ -32,13 +33,14 @@ const ImageWriter kWriters[] = {
     {".jpeg", "JPEG", &Make<Tessa::JfifFormatCodec>},
     {".bmp", "BMP", &Make<BmpFormatCodec>},
     {".pcx", "PCX", &Make<PcxFormatCodec>},
+    {".tga", "Targa", &Make<TargaFormatCodec>, true},
     {".tif", "TIFF", &Make<Tessa::TiffFormatCodec>},
     {".tiff", "TIFF", &Make<Tessa::TiffFormatCodec>},
 };
 
 // A palette model widened to what the codec writes: PCX holds 8-bit
 // indexes into 256 entries (black past the image's own), BMP indexes of
-// 2, 4 or 8 bits. Null when the model fits as it is.
+// 2, 4 or 8 bits, Targa 8-bit indexes. Null when the model fits as it is.
 std::unique_ptr<Tessa::DataModel> FitPalette(const Tessa::ImageFormatCodec& codec, const Tessa::DataModel& model) {
     auto* palette = dynamic_cast<const Tessa::RgbPalettedModel*>(&model);
     if (!palette)
@@ -50,6 +52,8 @@ std::unique_ptr<Tessa::DataModel> FitPalette(const Tessa::ImageFormatCodec& code
         count = 256;
     } else if (dynamic_cast<const BmpFormatCodec*>(&codec)) {
         bits = bits <= 2 ? 2 : bits <= 4 ? 4 : 8;
+    } else if (dynamic_cast<const TargaFormatCodec*>(&codec)) {
+        bits = 8;
     }
     if (bits == palette->bitsUsed() && count == palette->numEntries())
         return nullptr;

@@ -19,6 +19,7 @@ struct ImageWriter {
     const char* extension;  // with its dot, lower case
     const char* format;
     std::unique_ptr<Tessa::ImageFormatCodec> (*makeCodec)();
+    bool dropsAlpha = false;  // RGB is written without its alpha
 };
 
 // The writer for the path's extension (any case), or null.

@@ -1,0 +1,67 @@
+// Reads arbitrary bytes as a GIF file: identification, then every row of
+// the frame (up to a pixel budget, so that huge declared sizes stay quick).
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "tessa/codec/read_interfaces.h"
+#include "tessa/codecs/gif/gif_codec.h"
+#include "tessa/model/data_model.h"
+#include "tessa/rows/data_buffer.h"
+#include "tessa/session/exceptions.h"
+
+namespace {
+
+constexpr int64_t kPixelBudget = int64_t(1) << 22;
+
+std::string writeTemporary(const uint8_t* data, size_t size) {
+  char name[] = "/tmp/gif-fuzz-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) std::abort();
+  if (size && write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
+  close(fd);
+  return name;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = writeTemporary(data, size);
+  const Tessa::FileSpecifier spec = Tessa::FileSpecifier::forPath(path);
+  GifFormatCodec codec;
+  codec.identify(spec, nullptr);
+  std::unique_ptr<Tessa::ReadImageFileInterface> file(codec.openForRead(spec));
+  std::unique_ptr<Tessa::ReadImageFileFrameInterface> frame(file->openFrame(0));
+  if (frame) {
+    uint8_t palette[3 * 256];
+    frame->getPalette(frame->paletteCount(), palette);
+    // An interlaced image is decoded whole at start; keep declared sizes
+    // that would take long to fill out of the run.
+    int32_t height = 0, width = 0;
+    frame->getDimensions(height, width);
+    if (int64_t(height) * width > kPixelBudget) {
+      unlink(path.c_str());
+      return 0;
+    }
+    std::unique_ptr<Tessa::RowIteratorInterface> rows(frame->createRowIterator(Tessa::RgbModel()));
+    if (!rows) {
+      unlink(path.c_str());
+      return 0;
+    }
+    Tessa::DataBuffer row(rows->rowBytes());
+    const int64_t budgetRows = kPixelBudget / (int64_t(rows->numColumns()) + 1) + 1;
+    rows->start();
+    for (int64_t r = 0; r < rows->numRows() && r < budgetRows; ++r) {
+      rows->copyRow(row);
+      rows->next();
+    }
+    rows->finish();
+  }
+  unlink(path.c_str());
+  return 0;
+}
