@@ -1,6 +1,6 @@
-"""zel thumbnail of a package whose thumbnail is a JPEG: decoded at 1/8
-it gives exactly djpeg's 1/8 pixels; with --full-decode the same size and
-margins."""
+"""zel thumbnail and zel-thumbnailer of a package whose thumbnail is a
+JPEG: decoded at 1/8 they give exactly djpeg's 1/8 pixels; with
+--full-decode the same size and margins."""
 
 import os
 import subprocess
@@ -12,7 +12,9 @@ from PIL import Image
 sys.path.insert(0, os.path.dirname(__file__))
 from thumbnail_packages import fitted, write_package  # noqa: E402
 
-ZEL = os.path.join(os.environ.get("ZEL_BIN", os.path.join(os.environ.get("ZEL_BUILD_DIR", "build"), "bin")), "zel")
+BIN = os.environ.get("ZEL_BIN", os.path.join(os.environ.get("ZEL_BUILD_DIR", "build"), "bin"))
+ZEL = os.path.join(BIN, "zel")
+THUMBNAILER = os.path.join(BIN, "zel-thumbnailer")
 failures = []
 
 
@@ -37,6 +39,13 @@ def main():
             f.write(ref)
         if Image.open(p("reduced.png")).convert("RGB").tobytes() != Image.open(p("ref.ppm")).tobytes():
             failures.append("the 256x192 thumbnail is not djpeg's 1/8")
+
+        subprocess.run([THUMBNAILER, "-s", "256", p("pkg.zel"), p("t.png")], check=True)
+        if Image.open(p("t.png")).convert("RGB").tobytes() != Image.open(p("ref.ppm")).tobytes():
+            failures.append("zel-thumbnailer -s 256 is not djpeg's 1/8")
+        subprocess.run([THUMBNAILER, "--full-decode", "-s", "256", p("pkg.zel"), p("tf.png")], check=True)
+        if Image.open(p("tf.png")).size != (256, 192):
+            failures.append(f"zel-thumbnailer --full-decode: {Image.open(p('tf.png')).size}")
 
         for box in ((256, 192), (100, 100), (300, 120)):
             arg = f"{box[0]}x{box[1]}"

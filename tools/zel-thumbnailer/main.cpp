@@ -32,7 +32,10 @@ const char kUsage[] =
     "\n"
     "Writes the thumbnail of the ZEL package INPUT, scaled with its aspect kept\n"
     "to fit SIZE x SIZE pixels (1 to 8192), to OUTPUT as a PNG file. Exits 1\n"
-    "when the package has no usable thumbnail, 2 on wrong use.\n";
+    "when the package has no usable thumbnail, 2 on wrong use.\n"
+    "\n"
+    "  --full-decode   decode the whole picture, also where a reduced size\n"
+    "                  (JPEG's 1/2, 1/4, 1/8) gives the same fit\n";
 
 void onTimeLimit(int) {
     const char message[] = "zel-thumbnailer: time limit reached\n";
@@ -74,6 +77,7 @@ int main(int argc, char** argv) {
     alarm(kTimeLimitSeconds);
 
     int size = 0;
+    bool fullDecode = false;
     std::string operands[2];
     int count = 0;
     for (int i = 1; i < argc; ++i) {
@@ -82,7 +86,9 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return kExitSuccess;
         }
-        if (arg == "-s" || arg == "--size") {
+        if (arg == "--full-decode") {
+            fullDecode = true;
+        } else if (arg == "-s" || arg == "--size") {
             if (i + 1 >= argc || !parseSize(argv[i + 1], size))
                 return usageError("-s needs a size from 1 to " + std::to_string(kMaxSize));
             ++i;
@@ -102,7 +108,9 @@ int main(int argc, char** argv) {
     const ZELShell::ImagingSession imaging;
     if (!imaging.started())
         return fail(input, "the imaging library cannot start (no writable temporary folder)");
-    const zelplatform::BitmapPtr source = ZELShell::PackageThumbnail(ZELCore::ZELString(input.c_str()));
+    const ZELCore::ZELString package(input.c_str());
+    const zelplatform::BitmapPtr source =
+        fullDecode ? ZELShell::PackageThumbnail(package) : ZELShell::PackageThumbnail(package, size, size);
     if (!source)
         return fail(input, "no usable thumbnail");
     const zelplatform::BitmapPtr picture = ZELShell::ScaleThumbnail(*source, size, size);

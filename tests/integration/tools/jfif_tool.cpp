@@ -4,9 +4,11 @@
 //   zel-jfiftool decode IN OUT.pnm [--reduce MINW MINH]
 //   zel-jfiftool scale IN OUT.pnm FACTOR CODE
 //   zel-jfiftool info IN
+//   zel-jfiftool rows IN D        (decodes at 1/D and drops the rows)
 //   zel-jfiftool write IN.pnm OUT.jpg [--quality Q] [--progressive]
 //                [--comment TEXT]... [--density UNIT X Y]
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +168,21 @@ int run(const JfifFormatCodec& codec, int argc, char** argv) {
   FileReadDescriptor d(FileSpecifier::forPath(argv[2]));
   if (command == "info") return info(d);
   if (argc < 4) return usage();
+  if (command == "rows") {
+    int32_t denominator = std::max(1, std::atoi(argv[3]));
+    Size full = d.size(), minimum;
+    minimum.width = (full.width + denominator - 1) / denominator;
+    minimum.height = (full.height + denominator - 1) / denominator;
+    std::unique_ptr<RowProviderInterface> rows(denominator == 1 ? d.createRowProvider()
+                                                                 : d.createReducedRowProvider(minimum));
+    DataBuffer buffer(rows->bytesPerRow());
+    unsigned sum = 0;
+    while (rows->rowsRemaining() > 0) {
+      rows->getNextRow(buffer);
+      sum += buffer.data()[0];
+    }
+    return sum == 1 ? 3 : 0;
+  }
   std::unique_ptr<RowProviderInterface> rows;
   if (command == "decode") {
     if (argc >= 7 && std::strcmp(argv[4], "--reduce") == 0) {
