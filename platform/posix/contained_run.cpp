@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <csignal>
 #include <poll.h>
@@ -35,11 +36,46 @@ bool writeAll(int fd, const void* data, std::size_t size) {
     return true;
 }
 
-[[noreturn]] void runChild(int fd, const std::function<bool(const ContainedWriter&)>& work) {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryLimitApplies = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryLimitApplies = false;
+#else
+constexpr bool kMemoryLimitApplies = true;
+#endif
+#else
+constexpr bool kMemoryLimitApplies = true;
+#endif
+
+// The address space the process has mapped now, or 0 when unknown.
+std::uint64_t mappedBytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    unsigned long long pages = 0;
+    const bool ok = std::fscanf(f, "%llu", &pages) == 1;
+    std::fclose(f);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return ok && pageSize > 0 ? pages * std::uint64_t(pageSize) : 0;
+}
+
+void limitMemory(std::uint64_t extra) {
+    const std::uint64_t now = mappedBytes();
+    if (extra == 0 || now == 0 || !kMemoryLimitApplies)
+        return;
+    const rlim_t limit = rlim_t(now + extra);
+    rlimit bound{limit, limit};
+    setrlimit(RLIMIT_AS, &bound);
+}
+
+[[noreturn]] void runChild(int fd, const std::function<bool(const ContainedWriter&)>& work,
+                           std::uint64_t maxExtraMemoryBytes) {
     // A crash here must leave no core file behind, and a closed pipe must
     // end the write rather than the process silently.
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    limitMemory(maxExtraMemoryBytes);
     std::signal(SIGPIPE, SIG_IGN);
     bool ok = false;
     try {
@@ -80,8 +116,11 @@ int reap(pid_t pid, Clock::time_point deadline, bool& killed) {
 
 }  // namespace
 
+bool containedMemoryLimitApplies() { return kMemoryLimitApplies; }
+
 ContainedResult runContained(const std::function<bool(const ContainedWriter&)>& work,
-                             std::chrono::milliseconds timeLimit, std::size_t maxOutputBytes) {
+                             std::chrono::milliseconds timeLimit, std::size_t maxOutputBytes,
+                             std::uint64_t maxExtraMemoryBytes) {
     ContainedResult result;
     const Clock::time_point deadline = Clock::now() + timeLimit;
     int fds[2];
@@ -95,7 +134,7 @@ ContainedResult runContained(const std::function<bool(const ContainedWriter&)>& 
     }
     if (pid == 0) {
         close(fds[0]);
-        runChild(fds[1], work);
+        runChild(fds[1], work, maxExtraMemoryBytes);
     }
     close(fds[1]);
 

@@ -15,6 +15,8 @@ namespace ZELShell {
 
 namespace {
 
+constexpr std::uint64_t kWorkingRoomBytes = 512ull << 20;
+
 // The picture as it crosses back from the contained run.
 struct PictureHeader {
     std::int32_t width;
@@ -73,7 +75,10 @@ zelplatform::BitmapPtr ReadPackageThumbnailContained(const ZELCore::ZELString& p
             const zelplatform::BitmapPtr picture = ReadPackageThumbnail(path, scratch.path(), boxWidth, boxHeight);
             return !picture || sendPicture(*picture, write);
         },
-        limits.timeLimit, sizeof(PictureHeader) + zelplatform::kMaxBitmapBytes);
+        limits.timeLimit, sizeof(PictureHeader) + zelplatform::kMaxBitmapBytes,
+        // The decoded copies, the bitmap made from them, and room for the
+        // libraries' own buffers and a thread.
+        limits.maxDecodedBytes + zelplatform::kMaxBitmapBytes + kWorkingRoomBytes);
     if (result.outcome != zelplatform::ContainedOutcome::Finished || result.output.empty())
         return nullptr;
     return receivePicture(result.output);

@@ -161,6 +161,8 @@ def main():
             ref = Image.open(path).convert("RGBA").tobytes()
             diff = max(abs(a - b) for a, b in zip(data, ref))
             check(name, head[2] == 1 and len(data) == len(ref) and diff <= 3, "max diff %d" % diff)
+            if name == "jpeg-tiles":
+                check(name + "/readTile", decode(path, "tiles")[1] == data)
 
         # Orientation tags decode as stored; frames of a multi-page file.
         pages = os.path.join(tmp, "pages.tif")

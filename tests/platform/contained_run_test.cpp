@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace zelplatform {
@@ -61,6 +62,18 @@ TEST(RunContained, FaultsHangsAndFloodsEndTheWorkNotTheCaller) {
         EXPECT_TRUE(r.output.empty());
         EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
     }
+}
+
+TEST(RunContained, AMemoryBoundMakesLargeAllocationsFail) {
+    if (!containedMemoryLimitApplies())
+        GTEST_SKIP() << "not applied with address sanitizing";
+    ContainedResult r = runContained(
+        [](const ContainedWriter& write) {
+            std::vector<char> big(std::size_t(1) << 30);  // throws past the bound
+            return write(big.data(), 1);
+        },
+        5s, 10, 64u << 20);
+    EXPECT_EQ(r.outcome, ContainedOutcome::Failed);
 }
 
 }  // namespace

@@ -31,9 +31,16 @@ using ContainedWriter = std::function<bool(const void* data, std::size_t size)>;
 
 // Runs `work` contained and waits at most `timeLimit` for it. Nothing the
 // work changes in memory reaches the caller; only the bytes it writes, at
-// most `maxOutputBytes` of them. The work must not rely on other threads of
-// the caller, which do not run inside the copy.
+// most `maxOutputBytes` of them. With `maxExtraMemoryBytes` above 0 the
+// work may take at most that much memory beyond what the copy starts with;
+// past it allocations fail (not applied in builds with address sanitizing,
+// which reserve address space of their own). The work must not rely on
+// other threads of the caller, which do not run inside the copy.
 ContainedResult runContained(const std::function<bool(const ContainedWriter&)>& work,
-                             std::chrono::milliseconds timeLimit, std::size_t maxOutputBytes);
+                             std::chrono::milliseconds timeLimit, std::size_t maxOutputBytes,
+                             std::uint64_t maxExtraMemoryBytes = 0);
+
+// Whether maxExtraMemoryBytes is applied in this build.
+bool containedMemoryLimitApplies();
 
 }  // namespace zelplatform

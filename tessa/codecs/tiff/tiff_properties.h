@@ -173,3 +173,36 @@ class TiffPageInformation : public FormatCodecInclusivePropertySetInterface, pub
 };
 
 }  // namespace Tessa
+
+namespace Tessa {
+
+// A private tag's values as libtiff stores them (each value of the
+// field's storage size), named "$TIFF_Private_Tag#NNNNN".
+class TiffPrivateTag : public FormatCodecPropertyInterface, public TiffProperty {
+ public:
+  TiffPrivateTag(uint32_t tag, int32_t dataType, uint32_t count, int32_t valueSize,
+                 std::vector<uint8_t> bytes);
+  FormatCodecPropertyInterface* clone() const override;
+  // A tag libtiff knows keeps its registered layout: written in it, or
+  // refused when the values do not fit it. Unknown tags are registered on
+  // the handle first.
+  bool writeTags(TIFF* tif) const override;
+
+  // The tag of the current directory, for custom fields (anonymous or
+  // numbered 32768 and up); null otherwise.
+  static TiffPrivateTag* read(TIFF* tif, uint32_t tag);
+
+  uint32_t tag() const { return tag_; }
+  int32_t dataType() const { return dataType_; }
+  uint32_t count() const { return count_; }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  uint32_t tag_;
+  int32_t dataType_;
+  uint32_t count_;
+  int32_t valueSize_;
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace Tessa

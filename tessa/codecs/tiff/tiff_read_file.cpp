@@ -10,6 +10,7 @@
 #include "tessa/codecs/tiff/tiff_codec.h"
 #include "tessa/correlation/correlation.h"
 #include "tessa/codecs/tiff/tiff_pixels.h"
+#include "tessa/codecs/tiff/tiff_properties.h"
 #include "tessa/codecs/tiff/tiff_row_iterator.h"
 #include "tessa/codecs/tiff/tiff_row_source.h"
 #include "tessa/model/data_type.h"
@@ -167,6 +168,8 @@ FormatCodecPropertySetIterator* TiffReadFileFrame::properties() const {
 }
 
 FormatCodecPropertyInterface* TiffReadFileFrame::property(const StringBuffer& name) const {
+  const uint32_t tag = TiffFormatCodec::privateTagFromName(name);
+  if (tag > 0) return tag <= 65535 ? TiffPrivateTag::read(handle_->get(), tag) : nullptr;
   FormatCodecPropertySetIterator set;
   buildProperties(set);
   FormatCodecPropertyInterface* p = set.findByName(name);

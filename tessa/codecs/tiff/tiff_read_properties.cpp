@@ -3,6 +3,7 @@
 #include "tessa/codec/property.h"
 #include "tessa/codecs/tiff/tiff_codec.h"
 #include "tessa/codecs/tiff/tiff_properties.h"
+#include "tessa/codecs/tiff/tiff_raw_directory.h"
 #include "tessa/codecs/tiff/tiff_read_file.h"
 #include "tessa/model/data_type.h"
 
@@ -71,6 +72,16 @@ void TiffReadFileFrame::buildProperties(FormatCodecPropertySetIterator& set) con
   for (const TextTag& t : kTextTags) {
     char* text = nullptr;
     if (TIFFGetField(tif, t.tag, &text) && text) set.adopt(new TiffText(t.nameId, t.tag, textOf(text)));
+  }
+
+  // libtiff keeps no gray response curve: read it from the directory.
+  std::vector<uint16_t> curve, unit;
+  if (grayPhotometric && l.bitsPerSample != 1 && l.bitsPerSample <= 16 &&
+      readRawShortTag(tif, spec_.path(), TIFFTAG_GRAYRESPONSECURVE, 1u << l.bitsPerSample, curve)) {
+    int32_t divisor = 100;  // the format's default unit, hundredths
+    if (readRawShortTag(tif, spec_.path(), TIFFTAG_GRAYRESPONSEUNIT, 1, unit) && unit[0] >= 1 && unit[0] <= 5)
+      divisor = unit[0] == 1 ? 10 : unit[0] == 2 ? 100 : unit[0] == 3 ? 1000 : unit[0] == 4 ? 10000 : 100000;
+    set.adopt(new TiffGrayResponseCurve(std::move(curve), divisor));
   }
 
   uint16_t minValue = 0, maxValue = 0;

@@ -145,6 +145,9 @@ std::unique_ptr<TiffRowSource> TiffRowSource::create(TIFF* tif, const TiffLayout
 }
 
 std::unique_ptr<TiffTileSource> TiffTileSource::create(TIFF* tif, const TiffLayout& l) {
+  // JPEG-compressed YCbCr tiles decode straight to RGB.
+  if (l.photometric == PHOTOMETRIC_YCBCR && l.compression == COMPRESSION_JPEG)
+    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
   std::unique_ptr<TiffTileSource> s(new TiffTileSource(tif, l));
   s->tileBytes_ = static_cast<int64_t>(TIFFTileSize64(tif));
   s->tileRowBytes_ = static_cast<int64_t>(TIFFTileRowSize64(tif));

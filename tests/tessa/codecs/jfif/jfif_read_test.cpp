@@ -219,6 +219,36 @@ TEST_F(JfifRead, LimitsRefuseTooManyScansAndTooMuchMemory) {
   it->finish();
 }
 
+// A header claiming 65500 x 65500 over a few bytes of data: a sequential
+// file gives rows (the missing data reads as an end of image) and can be
+// dropped half way; a progressive one needs a coefficient buffer past the
+// memory bound and fails cleanly.
+TEST_F(JfifRead, HugeHeadersStayWithinBounds) {
+  for (bool progressive : {false, true}) {
+    JpegSpec s;
+    s.width = 16;
+    s.height = 16;
+    s.progressive = progressive;
+    std::string bytes = makeJpeg(s);
+    size_t sof = bytes.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    for (size_t at : {sof + 5, sof + 7}) {
+      bytes[at] = static_cast<char>(65500 >> 8);
+      bytes[at + 1] = static_cast<char>(65500 & 0xFF);
+    }
+    FileReadDescriptor d(spec(write("huge.jpg", bytes)));
+    EXPECT_EQ(d.size(), (Size{65500, 65500}));
+    testing::internal::CaptureStderr();
+    int32_t code = TessaTest::thrownCode([&] {
+      std::unique_ptr<RowProviderInterface> rows(d.createRowProvider());
+      DataBuffer row(rows->bytesPerRow());
+      for (int i = 0; i < 40; ++i) rows->getNextRow(row);
+    });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(code, progressive ? kCorruptImage : -1);
+  }
+}
+
 TEST_F(JfifRead, IteratorsOfOneFrameAreIndependent) {
   JpegSpec s;
   s.width = 16;

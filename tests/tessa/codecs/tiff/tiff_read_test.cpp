@@ -10,6 +10,7 @@
 #include "tessa/codec/property_values.h"
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codecs/tiff/tiff_codec.h"
+#include "tessa/codecs/tiff/tiff_properties.h"
 #include "tessa/codecs/tiff/tiff_read_file.h"
 #include "tessa/descriptor/file_read_descriptor.h"
 #include "tessa/model/data_model.h"
@@ -247,7 +248,13 @@ TEST_F(TiffRead, PropertiesOfADirectory) {
 }
 
 // Hostile files fail cleanly and quickly.
-std::string littleEndianTiff(uint32_t width, uint32_t height, uint32_t offset, uint32_t count) {
+struct RawEntry {
+  uint16_t tag, type;
+  uint32_t count, value;
+};
+
+std::string littleEndianTiff(uint32_t width, uint32_t height, uint32_t offset, uint32_t count,
+                             std::vector<RawEntry> more = {}) {
   std::string b("II*\0\x08\0\0\0", 8);
   auto u16 = [&](uint16_t v) { b.append(reinterpret_cast<char*>(&v), 2); };
   auto u32 = [&](uint32_t v) { b.append(reinterpret_cast<char*>(&v), 4); };
@@ -257,7 +264,7 @@ std::string littleEndianTiff(uint32_t width, uint32_t height, uint32_t offset, u
     u32(1);
     u32(value);
   };
-  u16(8);
+  u16(uint16_t(8 + more.size()));
   entry(256, 4, width);
   entry(257, 4, height);
   entry(258, 3, 8);
@@ -266,8 +273,48 @@ std::string littleEndianTiff(uint32_t width, uint32_t height, uint32_t offset, u
   entry(273, 4, offset);
   entry(278, 4, height);
   entry(279, 4, count);
+  for (const RawEntry& e : more) {
+    u16(e.tag);
+    u16(e.type);
+    u32(e.count);
+    u32(e.value);
+  }
   u32(0);
   return b;
+}
+
+TEST_F(TiffRead, GrayResponseCurvesComeFromTheDirectory) {
+  // 8-bit gray; a curve of 256 values at offset 200, unit 3 (thousandths).
+  std::string b = littleEndianTiff(2, 1, 0, 2, {{290, 3, 1, 3}, {291, 3, 256, 200}});
+  b.resize(200, '\0');
+  for (int i = 0; i < 256; ++i) {
+    uint16_t v = uint16_t(i * 2);
+    b.append(reinterpret_cast<char*>(&v), 2);
+  }
+  b += std::string("\x01\x02", 2);
+  const uint32_t pixels = uint32_t(b.size() - 2);
+  std::memcpy(&b[10 + 5 * 12 + 8], &pixels, 4);  // the strip offset entry's value
+  TessaTest::writeFile(path("curve.tif"), b);
+  TiffFormatCodec codec(0);
+  Opened o = open(codec, path("curve.tif"));
+  ASSERT_TRUE(o.frame);
+  EXPECT_EQ(readRows(*o.frame)[0], (std::vector<uint8_t>{1, 2}));
+  std::unique_ptr<FormatCodecPropertySetIterator> all(o.frame->properties());
+  const TiffGrayResponseCurve* curve = nullptr;
+  for (all->reset(); !all->atEnd(); all->next())
+    if (auto* c = dynamic_cast<const TiffGrayResponseCurve*>(all->current())) curve = c;
+  ASSERT_TRUE(curve);
+  EXPECT_EQ(curve->numValues(), 256);
+  EXPECT_DOUBLE_EQ(curve->value(100), 0.2);
+
+  // A curve whose values lie past the end of the file is not read.
+  std::string lying = littleEndianTiff(2, 1, 0, 2, {{291, 3, 256, 1u << 30}});
+  TessaTest::writeFile(path("lying.tif"), lying);
+  Opened l = open(codec, path("lying.tif"));
+  ASSERT_TRUE(l.frame);
+  std::unique_ptr<FormatCodecPropertySetIterator> props(l.frame->properties());
+  for (props->reset(); !props->atEnd(); props->next())
+    EXPECT_EQ(dynamic_cast<const TiffGrayResponseCurve*>(props->current()), nullptr);
 }
 
 TEST_F(TiffRead, TruncatedAndEmptyDataGiveZerosAndDamage) {

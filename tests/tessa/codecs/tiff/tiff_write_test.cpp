@@ -2,12 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 
 #include "../../support/test_session.h"
 #include "tessa/codec/property.h"
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codec/write_interfaces.h"
+#include "tessa/codecs/tiff/tiff_read_file.h"
 #include "tessa/codecs/tiff/tiff_codec.h"
 #include "tessa/codecs/tiff/tiff_properties.h"
 #include "tessa/codecs/tiff/tiff_write_file.h"
@@ -143,6 +145,47 @@ TEST(TiffWrite, DefaultsAndDataOrganization) {
   if (curve) {
     EXPECT_FALSE(f->addProperty(*curve));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TiffWrite, PrivateTagsRoundTripAndKnownTagsKeepTheirLayout) {
+  TessaTest::TempDir dir;
+  TiffFormatCodec codec(0);
+  std::unique_ptr<WriteImageFileInterface> w(codec.createWriter());
+  ASSERT_TRUE(w->setFileSpecifier(FileSpecifier::forPath(dir.file("t.tif"))));
+  std::unique_ptr<WriteImageFileFrameInterface> f(w->createFrame());
+  f->setSize(1, 2);
+  f->setColourKind(kColourGray);
+  f->setBitsPerPixel(8);
+  f->setBitsUsed(8);
+  const uint32_t values[3] = {7, 70000, 9};
+  const auto* raw = reinterpret_cast<const uint8_t*>(values);
+  EXPECT_TRUE(f->addProperty(TiffPrivateTag(40001, TIFF_LONG, 3, 4, std::vector<uint8_t>(raw, raw + 12))));
+  // The GeoTIFF pixel scale is known as doubles; longs do not fit it.
+  EXPECT_FALSE(f->addProperty(TiffPrivateTag(33550, TIFF_LONG, 3, 4, std::vector<uint8_t>(raw, raw + 12))));
+  Rows rows(2, {{1, 2}});
+  w->writeFrame(*f, rows);
+  f.reset();
+  w.reset();
+
+  std::unique_ptr<ReadImageFileInterface> in(codec.openForRead(FileSpecifier::forPath(dir.file("t.tif"))));
+  std::unique_ptr<ReadImageFileFrameInterface> frame(in->openFrame(0));
+  StringBuffer name;
+  TiffFormatCodec::privateTagPropertyName(40001, name);
+  EXPECT_EQ(name.text(), "$TIFF_Private_Tag#40001");
+  std::unique_ptr<FormatCodecPropertyInterface> p(frame->property(name));
+  auto* tag = dynamic_cast<TiffPrivateTag*>(p.get());
+  ASSERT_TRUE(tag);
+  EXPECT_EQ(tag->dataType(), TIFF_LONG);
+  ASSERT_EQ(tag->count(), 3u);
+  uint32_t back[3];
+  std::memcpy(back, tag->bytes().data(), 12);
+  EXPECT_EQ(back[1], 70000u);
+  TiffFormatCodec::privateTagPropertyName(256, name);  // a baseline tag is no private tag
+  EXPECT_EQ(frame->property(name), nullptr);
 }
 
 }  // namespace
