@@ -41,9 +41,9 @@ IdentifyResult GifFormatCodec::identify(const FileSpecifier& file, CompanionFile
 bool GifFormatCodec::canWrite(const DataModel&, int32_t, int32_t) const { return false; }
 
 ReadImageFileInterface* GifFormatCodec::openForRead(const FileSpecifier& file,
-                                                    CompanionFileLocator*) const {
-  return openForRead(file);
+                                                    CompanionFileLocator* locator) const {
+  return new GifReadFile(const_cast<GifFormatCodec*>(this), file, locator);
 }
 ReadImageFileInterface* GifFormatCodec::openForRead(const FileSpecifier& file) const {
-  return new GifReadFile(const_cast<GifFormatCodec*>(this), file);
+  return openForRead(file, nullptr);
 }

@@ -4,23 +4,33 @@
 #include <cstring>
 
 #include "tessa/codec/property.h"
+#include "tessa/correlation/correlation.h"
 #include "tessa/model/data_type.h"
 #include "tessa/rows/data_buffer.h"
 
-GifReadFile::GifReadFile(Tessa::ImageFormatCodec* codec, const Tessa::FileSpecifier& file)
+GifReadFile::GifReadFile(Tessa::ImageFormatCodec* codec, const Tessa::FileSpecifier& file,
+                         Tessa::CompanionFileLocator* locator)
     : codec_(codec), file_(file) {
   TessaCodecs::GifDecoder probe;
   frames_ = probe.open(file_) ? 1 : 0;
+  correlations_.reset(new Tessa::CorrelationPropertySetIterator(Tessa::CorrelationPropertySetIterator::kReading,
+                                                                codec, file_, locator));
+  if (correlations_->count() == 0) correlations_.reset();
 }
+
+GifReadFile::~GifReadFile() = default;
 
 Tessa::ReadImageFileFrameInterface* GifReadFile::openFrame(int32_t index) {
   if (index != 0 || frames_ == 0) return nullptr;
-  return GifReadFileFrame::open(file_);
+  return GifReadFileFrame::open(file_, correlations_.get());
 }
 
-GifReadFileFrame* GifReadFileFrame::open(const Tessa::FileSpecifier& file) {
-  std::unique_ptr<GifReadFileFrame> frame(new GifReadFileFrame(file));
-  return frame->decoder_.open(file) ? frame.release() : nullptr;
+GifReadFileFrame* GifReadFileFrame::open(const Tessa::FileSpecifier& file,
+                                         Tessa::CorrelationPropertySetIterator* correlations) {
+  std::unique_ptr<GifReadFileFrame> frame(new GifReadFileFrame(file, correlations));
+  if (!frame->decoder_.open(file)) return nullptr;
+  if (correlations) correlations->readAll(frame->decoder_.info().height, frame->decoder_.info().width);
+  return frame.release();
 }
 
 void GifReadFileFrame::getDimensions(int32_t& height, int32_t& width) const {
@@ -40,14 +50,23 @@ Tessa::RowIteratorInterface* GifReadFileFrame::createRowIterator(const Tessa::Da
   return GifRowIterator::open(file_);
 }
 
-// Companion-file correlations are not read yet, so the set is empty.
+// Every correlation, valid or not (an empty set when there are none).
 Tessa::FormatCodecPropertySetIterator* GifReadFileFrame::properties() const {
-  return new Tessa::FormatCodecPropertySetIterator();
+  auto* set = new Tessa::FormatCodecPropertySetIterator();
+  for (int32_t i = 0; correlations_ && i < correlations_->count(); ++i)
+    if (correlations_->at(i)) set->add(*correlations_->at(i));
+  return set;
 }
 Tessa::FormatCodecPropertyInterface* GifReadFileFrame::property(const Tessa::StringBuffer&) const {
   return nullptr;
 }
-Tessa::FormatCodecPropertyInterface* GifReadFileFrame::property(int32_t) const { return nullptr; }
+Tessa::FormatCodecPropertyInterface* GifReadFileFrame::property(int32_t type) const {
+  for (int32_t i = 0; type == Tessa::kPropertyCorrelation && correlations_ && i < correlations_->count(); ++i) {
+    auto* c = dynamic_cast<Tessa::FormatCodecCorrelation*>(correlations_->at(i));
+    if (c && c->isValid()) return c->clone();
+  }
+  return nullptr;
+}
 
 GifRowIterator* GifRowIterator::open(const Tessa::FileSpecifier& file) {
   std::unique_ptr<GifRowIterator> rows(new GifRowIterator());

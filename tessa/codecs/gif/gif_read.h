@@ -9,9 +9,16 @@
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codecs/gif/gif_decoder.h"
 
+namespace Tessa {
+class CompanionFileLocator;
+class CorrelationPropertySetIterator;
+}  // namespace Tessa
+
 class GifReadFile : public Tessa::ReadImageFileInterface {
  public:
-  GifReadFile(Tessa::ImageFormatCodec* codec, const Tessa::FileSpecifier& file);
+  GifReadFile(Tessa::ImageFormatCodec* codec, const Tessa::FileSpecifier& file,
+              Tessa::CompanionFileLocator* locator);
+  ~GifReadFile() override;
   Tessa::ImageFormatCodec* codec() const override { return codec_; }
   const Tessa::FileSpecifier& fileSpecifier() const override { return file_; }
   // 1 when the file holds an image before its trailer or end, else 0.
@@ -22,12 +29,15 @@ class GifReadFile : public Tessa::ReadImageFileInterface {
   Tessa::ImageFormatCodec* codec_;
   Tessa::FileSpecifier file_;
   int32_t frames_ = 0;
+  std::unique_ptr<Tessa::CorrelationPropertySetIterator> correlations_;  // or none
 };
 
 class GifReadFileFrame : public Tessa::ReadImageFileFrameInterface {
  public:
-  // Null when the file no longer opens as it did.
-  static GifReadFileFrame* open(const Tessa::FileSpecifier& file);
+  // Null when the file no longer opens as it did. Tells the correlations
+  // (used, not owned; may be null) the image size.
+  static GifReadFileFrame* open(const Tessa::FileSpecifier& file,
+                                Tessa::CorrelationPropertySetIterator* correlations);
 
   bool supportsAccess(int32_t mode) const override { return mode == Tessa::kAccessSequentialRows; }
   int32_t frameSpecificValue() const override { return 1; }
@@ -48,8 +58,10 @@ class GifReadFileFrame : public Tessa::ReadImageFileFrameInterface {
   bool interlaced() const { return decoder_.info().interlaced; }
 
  private:
-  explicit GifReadFileFrame(const Tessa::FileSpecifier& file) : file_(file) {}
+  GifReadFileFrame(const Tessa::FileSpecifier& file, Tessa::CorrelationPropertySetIterator* correlations)
+      : file_(file), correlations_(correlations) {}
   Tessa::FileSpecifier file_;
+  Tessa::CorrelationPropertySetIterator* correlations_;
   TessaCodecs::GifDecoder decoder_;
 };
 

@@ -50,11 +50,11 @@ bool TargaFormatCodec::canWrite(const DataModel& model, int32_t width, int32_t h
 }
 
 ReadImageFileInterface* TargaFormatCodec::openForRead(const FileSpecifier& file,
-                                                      CompanionFileLocator*) const {
-  return openForRead(file);
+                                                      CompanionFileLocator* locator) const {
+  return new TargaReadFile(const_cast<TargaFormatCodec*>(this), file, locator);
 }
 ReadImageFileInterface* TargaFormatCodec::openForRead(const FileSpecifier& file) const {
-  return new TargaReadFile(const_cast<TargaFormatCodec*>(this), file);
+  return openForRead(file, nullptr);
 }
 WriteImageFileInterface* TargaFormatCodec::createWriter() const {
   return new TargaWriteFile(const_cast<TargaFormatCodec*>(this));

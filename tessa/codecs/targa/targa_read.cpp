@@ -4,14 +4,22 @@
 #include <cstring>
 
 #include "tessa/codecs/targa/targa_properties.h"
+#include "tessa/correlation/correlation.h"
 #include "tessa/model/data_type.h"
 #include "tessa/rows/data_buffer.h"
 
 using TessaCodecs::TargaDecoder;
 
-TargaReadFile::TargaReadFile(Tessa::ImageFormatCodec* codec, const Tessa::FileSpecifier& file)
+TargaReadFile::TargaReadFile(Tessa::ImageFormatCodec* codec, const Tessa::FileSpecifier& file,
+                             Tessa::CompanionFileLocator* locator)
     : codec_(codec), file_(file), decoder_(new TargaDecoder) {
-  if (!decoder_->open(file_)) decoder_.reset();
+  if (!decoder_->open(file_)) {
+    decoder_.reset();
+    return;
+  }
+  correlations_.reset(new Tessa::CorrelationPropertySetIterator(Tessa::CorrelationPropertySetIterator::kReading,
+                                                                codec, file_, locator));
+  if (correlations_->count() == 0) correlations_.reset();
 }
 
 TargaReadFile::~TargaReadFile() = default;
@@ -20,7 +28,19 @@ int32_t TargaReadFile::numFrames() const { return decoder_ ? 1 : 0; }
 
 Tessa::ReadImageFileFrameInterface* TargaReadFile::openFrame(int32_t index) {
   if (!decoder_ || index != 0) return nullptr;
-  return new TargaReadFileFrame(*decoder_);
+  return new TargaReadFileFrame(*decoder_, correlations_.get());
+}
+
+TargaReadFileFrame::TargaReadFileFrame(TargaDecoder& decoder, Tessa::CorrelationPropertySetIterator* correlations)
+    : decoder_(decoder), correlations_(correlations) {
+  if (correlations_) correlations_->readAll(decoder_.header().height, decoder_.header().width);
+}
+
+void TargaReadFileFrame::collect(Tessa::FormatCodecPropertySetIterator& set) const {
+  for (int32_t i = 0; correlations_ && i < correlations_->count(); ++i) {
+    auto* c = dynamic_cast<Tessa::FormatCodecCorrelation*>(correlations_->at(i));
+    if (c && c->isValid()) set.add(*c);
+  }
 }
 
 void TargaReadFileFrame::getDimensions(int32_t& height, int32_t& width) const {
@@ -46,14 +66,21 @@ Tessa::RowIteratorInterface* TargaReadFileFrame::createRowIterator(const Tessa::
   return new TargaRowIterator(decoder_);
 }
 
-// Companion-file correlations are not read yet, so the set is empty.
 Tessa::FormatCodecPropertySetIterator* TargaReadFileFrame::properties() const {
-  return new TargaPropertySetIterator();
+  auto* set = new TargaPropertySetIterator();
+  collect(*set);
+  return set;
 }
 Tessa::FormatCodecPropertyInterface* TargaReadFileFrame::property(const Tessa::StringBuffer&) const {
   return nullptr;
 }
-Tessa::FormatCodecPropertyInterface* TargaReadFileFrame::property(int32_t) const { return nullptr; }
+Tessa::FormatCodecPropertyInterface* TargaReadFileFrame::property(int32_t type) const {
+  if (type != Tessa::kPropertyCorrelation) return nullptr;
+  TargaPropertySetIterator set;
+  collect(set);
+  Tessa::FormatCodecPropertyInterface* found = set.findByType(type);
+  return found ? found->clone() : nullptr;
+}
 
 TargaRowIterator::TargaRowIterator(TargaDecoder& decoder)
     : decoder_(decoder),

@@ -10,9 +10,15 @@
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codecs/targa/targa_decoder.h"
 
+namespace Tessa {
+class CompanionFileLocator;
+class CorrelationPropertySetIterator;
+}  // namespace Tessa
+
 class TargaReadFile : public Tessa::ReadImageFileInterface {
  public:
-  TargaReadFile(Tessa::ImageFormatCodec* codec, const Tessa::FileSpecifier& file);
+  TargaReadFile(Tessa::ImageFormatCodec* codec, const Tessa::FileSpecifier& file,
+                Tessa::CompanionFileLocator* locator);
   ~TargaReadFile() override;
   Tessa::ImageFormatCodec* codec() const override { return codec_; }
   const Tessa::FileSpecifier& fileSpecifier() const override { return file_; }
@@ -24,11 +30,15 @@ class TargaReadFile : public Tessa::ReadImageFileInterface {
   Tessa::ImageFormatCodec* codec_;
   Tessa::FileSpecifier file_;
   std::unique_ptr<TessaCodecs::TargaDecoder> decoder_;  // null when not decodable
+  // Companion-file correlations, or none.
+  std::unique_ptr<Tessa::CorrelationPropertySetIterator> correlations_;
 };
 
 class TargaReadFileFrame : public Tessa::ReadImageFileFrameInterface {
  public:
-  explicit TargaReadFileFrame(TessaCodecs::TargaDecoder& decoder) : decoder_(decoder) {}
+  // Tells the correlations (used, not owned; may be null) the image size
+  // and lets them read their files.
+  TargaReadFileFrame(TessaCodecs::TargaDecoder& decoder, Tessa::CorrelationPropertySetIterator* correlations);
   bool supportsAccess(int32_t mode) const override { return mode == Tessa::kAccessSequentialRows; }
   int32_t frameSpecificValue() const override { return 0; }
   void getDimensions(int32_t& height, int32_t& width) const override;
@@ -44,7 +54,10 @@ class TargaReadFileFrame : public Tessa::ReadImageFileFrameInterface {
   Tessa::FormatCodecPropertyInterface* property(int32_t type) const override;
 
  private:
+  void collect(Tessa::FormatCodecPropertySetIterator& set) const;
+
   TessaCodecs::TargaDecoder& decoder_;
+  Tessa::CorrelationPropertySetIterator* correlations_;
 };
 
 class TargaRowIterator : public Tessa::RowIteratorInterface {

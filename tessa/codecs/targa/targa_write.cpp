@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tessa/codec/read_interfaces.h"
+#include "tessa/correlation/correlation.h"
 #include "tessa/model/data_type.h"
 #include "tessa/rows/data_buffer.h"
 #include "tessa/session/exceptions.h"
@@ -47,7 +48,24 @@ bool TargaWriteFile::setFileSpecifier(const Tessa::FileSpecifier& file) {
   return handle_ >= 0;
 }
 
-Tessa::WriteImageFileFrameInterface* TargaWriteFile::createFrame() { return new TargaWriteFileFrame(); }
+Tessa::WriteImageFileFrameInterface* TargaWriteFile::createFrame() {
+  return new TargaWriteFileFrame(new Tessa::CorrelationPropertySetIterator(
+      Tessa::CorrelationPropertySetIterator::kWriting, codec_, file_, nullptr));
+}
+
+void TargaWriteFile::writeCompanions(const TargaWriteFileFrame& frame) const {
+  const TargaPropertySetIterator& set = frame.ownProperties();
+  for (int32_t i = 0; i < set.count(); ++i) {
+    auto* c = dynamic_cast<Tessa::FormatCodecExternalCorrelation*>(set.at(i));
+    if (!c || !c->isValid()) continue;
+    std::unique_ptr<Tessa::FormatCodecExternalCorrelation> placed(
+        static_cast<Tessa::FormatCodecExternalCorrelation*>(c->clone()));
+    placed->retarget(file_);
+    placed->setImageSize(frame.state().header.height, frame.state().header.width);
+    placed->setBitsUsed(8);
+    placed->write();
+  }
+}
 
 void TargaWriteFile::writeOrThrow(const void* bytes, int64_t count, int64_t offset) {
   if (zelplatform::writeAt(handle_, bytes, count, offset) != zelplatform::TransferStatus::kDone)
@@ -116,11 +134,13 @@ void TargaWriteFile::writeFrame(Tessa::WriteImageFileFrameInterface& frameBase,
     throw;
   }
   complete_ = true;
+  writeCompanions(*frame);
 }
 
 // ---- write frame ----
 
-TargaWriteFileFrame::TargaWriteFileFrame() : state_(new TargaWriterState) {}
+TargaWriteFileFrame::TargaWriteFileFrame(Tessa::FormatCodecPropertySetIterator* correlations)
+    : state_(new TargaWriterState), correlations_(correlations) {}
 TargaWriteFileFrame::~TargaWriteFileFrame() = default;
 
 void TargaWriteFileFrame::setSize(int32_t height, int32_t width) {
@@ -193,13 +213,26 @@ void TargaWriteFileFrame::setPalette(const uint8_t* triples) {
 }
 
 Tessa::FormatCodecPropertySetIterator* TargaWriteFileFrame::defaultProperties() const {
-  return new TargaPropertySetIterator(properties_);
+  auto* set = new TargaPropertySetIterator();
+  for (int32_t i = 0; correlations_ && i < correlations_->count(); ++i)
+    if (correlations_->at(i)) set->add(*correlations_->at(i));
+  return set;
 }
 Tessa::FormatCodecPropertyInterface* TargaWriteFileFrame::createProperty(const Tessa::StringBuffer&) const {
   return nullptr;
 }
 Tessa::FormatCodecPropertyInterface* TargaWriteFileFrame::createProperty(int32_t) const { return nullptr; }
-// Companion-file correlations are not written yet; nothing else belongs
-// to a Targa frame.
-bool TargaWriteFileFrame::addProperty(const Tessa::FormatCodecPropertyInterface&) { return false; }
+// Only placements belong to a Targa frame; they go to companion files.
+bool TargaWriteFileFrame::addProperty(const Tessa::FormatCodecPropertyInterface& p) {
+  auto* c = dynamic_cast<const Tessa::FormatCodecCorrelation*>(&p);
+  if (!c || !c->isValid()) return false;
+  std::unique_ptr<Tessa::FormatCodecExternalCorrelation> own;
+  if (auto* e = dynamic_cast<const Tessa::FormatCodecExternalCorrelation*>(c))
+    own.reset(static_cast<Tessa::FormatCodecExternalCorrelation*>(e->clone()));
+  else
+    own.reset(new Tessa::FormatCodecWorldCorrelation(Tessa::FileSpecifier()));
+  own->copyPlacement(*c);
+  properties_.adopt(own.release());
+  return true;
+}
 void TargaWriteFileFrame::clearProperties() {}

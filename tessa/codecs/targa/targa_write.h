@@ -33,6 +33,8 @@ struct TargaWriterState {
 
 }  // namespace TessaCodecs
 
+class TargaWriteFileFrame;
+
 class TargaWriteFile : public Tessa::WriteImageFileInterface {
  public:
   explicit TargaWriteFile(Tessa::ImageFormatCodec* codec) : codec_(codec) {}
@@ -47,6 +49,7 @@ class TargaWriteFile : public Tessa::WriteImageFileInterface {
 
  private:
   void writeOrThrow(const void* bytes, int64_t count, int64_t offset);
+  void writeCompanions(const TargaWriteFileFrame& frame) const;
   void discardFile();
 
   Tessa::ImageFormatCodec* codec_;
@@ -58,7 +61,9 @@ class TargaWriteFile : public Tessa::WriteImageFileInterface {
 
 class TargaWriteFileFrame : public Tessa::WriteImageFileFrameInterface {
  public:
-  TargaWriteFileFrame();
+  // `correlations`: the companion-file correlations made for the file
+  // (taken over).
+  explicit TargaWriteFileFrame(Tessa::FormatCodecPropertySetIterator* correlations);
   ~TargaWriteFileFrame() override;
   void setSize(int32_t height, int32_t width) override;
   void setColourKind(int32_t kind) override;
@@ -74,6 +79,8 @@ class TargaWriteFileFrame : public Tessa::WriteImageFileFrameInterface {
   bool isReady() const override { return true; }
 
   const TessaCodecs::TargaWriterState& state() const { return *state_; }
+  // The valid correlations given to the frame, to be written beside it.
+  const TargaPropertySetIterator& ownProperties() const { return properties_; }
   int32_t height() const { return height_; }
   int32_t width() const { return width_; }
 
@@ -83,5 +90,6 @@ class TargaWriteFileFrame : public Tessa::WriteImageFileFrameInterface {
   int32_t entryCount_ = 0;
   int32_t colourKind_ = 0;
   std::unique_ptr<TessaCodecs::TargaWriterState> state_;
+  std::unique_ptr<Tessa::FormatCodecPropertySetIterator> correlations_;
   TargaPropertySetIterator properties_;
 };
