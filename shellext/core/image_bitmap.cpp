@@ -10,6 +10,7 @@
 #include "tessa/model/data_model.h"
 #include "tessa/model/data_type.h"
 #include "tessa/rows/promote_data_model.h"
+#include "tessa/rows/reorient_filter.h"
 #include "tessa/session/exceptions.h"
 #include "tessa/support/checked.h"
 
@@ -193,6 +194,23 @@ struct InfoDeleter {
     void operator()(BitmapInfo* info) const { FreeBitmapInfo(info); }
 };
 
+// Rows that come in another stored order (bottom-up Targa files, TIFF
+// orientations) are turned upright first, or the thumbnail would show
+// upside down or mirrored. That holds one more copy of the picture, which
+// counts against the memory bound; false when it does not fit.
+bool turnUpright(Tessa::FileReadDescriptor& descriptor, std::unique_ptr<Tessa::RowProviderInterface>& chain) {
+    const std::int32_t orientation = descriptor.orientation();
+    if (orientation == 0)
+        return true;
+    const Tessa::Size size = chain->size();
+    std::int64_t copy = 0, copies = 0;
+    if (!Tessa::checkedMul(size.height, chain->bytesPerRow(), copy) || !Tessa::checkedMul(copy, 3, copies) ||
+        std::uint64_t(copies) > GetThumbnailLimits().maxDecodedBytes)
+        return false;
+    chain.reset(new Tessa::ReorientFilter(chain.release(), orientation));
+    return true;
+}
+
 HRESULT layOutBitmap(HBITMAP* bitmap, std::unique_ptr<Tessa::RowProviderInterface>& chain) {
     BitmapInfo* rawInfo = nullptr;
     std::int32_t stride = 0;
@@ -248,6 +266,8 @@ HRESULT CreateBitmapFromImage(HBITMAP* bitmap, Tessa::FileReadDescriptor& descri
     try {
         std::unique_ptr<Tessa::RowProviderInterface> chain(descriptor.createRowProvider());
         if (!chain)
+            return E_FAIL;
+        if (!turnUpright(descriptor, chain))
             return E_FAIL;
         return layOutBitmap(bitmap, chain);
     } catch (Tessa::FileDescriptorException* e) {
@@ -322,7 +342,7 @@ HRESULT CreateThumbnailBitmapFromImage(HBITMAP* bitmap, Tessa::FileReadDescripto
     *bitmap = nullptr;
     try {
         std::unique_ptr<Tessa::RowProviderInterface> chain(thumbnailRows(descriptor, boxWidth, boxHeight));
-        if (!chain)
+        if (!chain || !turnUpright(descriptor, chain))
             return E_FAIL;
         return layOutBitmap(bitmap, chain);
     } catch (Tessa::FileDescriptorException* e) {

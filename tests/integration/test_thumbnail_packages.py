@@ -102,6 +102,14 @@ class PackageThumbnailTest(unittest.TestCase):
                 write_package(package, [("a", ["a\\t.png"])], {"a\\t.png": image_bytes(picture, "PNG")})
                 self.assert_fitted(self.thumbnail(package, (60, 60)), picture, (60, 60))
 
+    def test_bottom_up_pictures_are_turned_upright(self):
+        picture = pattern(40, 20)
+        for name, data in (("bottom-up targa", image_bytes(picture, "TGA")),):
+            with self.subTest(name):
+                package = self.path("p.zel")
+                write_package(package, [("a", ["a\\t.tga"])], {"a\\t.tga": data})
+                self.assert_fitted(self.thumbnail(package, (96, 96)), picture, (96, 96))
+
     def test_first_decodable_thumbnail_wins(self):
         red, blue = Image.new("RGB", (40, 20), (250, 10, 10)), Image.new("RGB", (40, 20), (10, 10, 250))
         cases = [

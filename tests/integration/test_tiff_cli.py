@@ -73,6 +73,21 @@ def main():
         check("lzw/mode0", zel("convert", "--tiff-lzw", "0", lzw, os.path.join(tmp, "l0.png")).returncode != 0)
         check("lzw/mode2", zel("convert", lzw, os.path.join(tmp, "l2.png")).returncode == 0)
 
+        # Orientations 1 to 8 come out upright, as Pillow and tifftopnm
+        # turn them when they load.
+        src = Image.new("RGB", (5, 3))
+        src.putdata([(x * 50, y * 100, 7) for y in range(3) for x in range(5)])
+        for o in range(1, 9):
+            path = os.path.join(tmp, "o%d.tif" % o)
+            src.save(path)
+            subprocess.run(["tiffset", "-s", "274", str(o), path], check=True, capture_output=True)
+            png = os.path.join(tmp, "o%d.png" % o)
+            r = zel("convert", path, png)
+            want = Image.open(path).convert("RGB")
+            got = Image.open(png).convert("RGB") if r.returncode == 0 else None
+            check("orientation%d" % o, got is not None and got.size == want.size and
+                  got.tobytes() == want.tobytes(), r.stderr)
+
         # A damaged input (rows cut from the end of its strip): an error and
         # no output.
         damaged = os.path.join(tmp, "damaged.tif")

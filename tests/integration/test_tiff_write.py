@@ -92,7 +92,8 @@ def main():
             check(name + "/pillow-pixels", a == b)
         dump = subprocess.run(["tiffdump", os.path.join(tmp, "plain16-0-strips-16.tif")],
                               capture_output=True, text=True).stdout
-        check("plain16/max-sample", "MaxSampleValue (281) SHORT (3) 1<4095>" in dump, dump)
+        check("plain16/max-sample", "MaxSampleValue (281) SHORT (3) 1<4095>" in dump and
+              "SMaxSampleValue (341)" in dump, dump)
         dump = subprocess.run(["tiffdump", os.path.join(tmp, "rgba-0-default.tif")],
                               capture_output=True, text=True).stdout
         check("rgba/extra-samples", "ExtraSamples (338) SHORT (3) 1<2>" in dump)

@@ -19,6 +19,7 @@ const Subcommand kSubcommands[] = {
     {"thumbnail", "write a package's thumbnail as a picture file", RunThumbnail},
     {"info", "show a package's manifest, sections and resources", RunInfo},
     {"extract", "write one archive entry of a package", RunExtract},
+    {"merge", "merge the sections of packages into one new package", RunMerge},
     {"image", "identify, inspect and convert image files", RunImage},
 };
 

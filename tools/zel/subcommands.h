@@ -4,4 +4,5 @@
 int RunThumbnail(int argc, char** argv);
 int RunInfo(int argc, char** argv);
 int RunExtract(int argc, char** argv);
+int RunMerge(int argc, char** argv);
 int RunImage(int argc, char** argv);

@@ -21,6 +21,7 @@ public:
     ~ZELBookmark() override;
 
     void parseAttributeList(ZELAttributeList attributes) override;
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
     // Appends a child, which the bookmark then owns; null is ignored.
     void addChild(ZELBookmark* child);
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <vector>
 
 #include "zel/package/ZELPropertyContainer.h"
@@ -20,6 +19,7 @@ public:
     ZELDefinedObject() = default;
 
     void parseAttributeList(ZELAttributeList attributes) override;
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
     ZELCore::ZELString identifier() const override { return m_id; }
 
     // Null is ignored.
@@ -27,11 +27,17 @@ public:
 
     const ZELCore::ZELString& id() const { return m_id; }
     const std::vector<ZELCore::ZELString>& propertyReferences() const { return m_references; }
-    const std::set<ZELDefinedObject*>& children() const { return m_children; }
+    // Children are written in the order added; not owned.
+    void addChild(ZELDefinedObject* child);
+    const std::vector<ZELDefinedObject*>& children() const { return m_children; }
 
 protected:
+    // The "children" attribute: each child's id and one space; a child
+    // without id gets a new one first.
+    ZELCore::ZELString _childIdText(ZELXMLSerializer& serializer) const;
+
     std::vector<ZELCore::ZELString> m_references;
-    std::set<ZELDefinedObject*> m_children;
+    std::vector<ZELDefinedObject*> m_children;
 };
 
 // A placement of a defined object in its document.
@@ -41,19 +47,20 @@ public:
     explicit ZELDefinedObjectInstance(int32_t sequence) : m_sequence(sequence) {}
 
     void parseAttributeList(ZELAttributeList attributes) override;
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
 
     int32_t sequence() const { return m_sequence; }
     const ZELCore::ZELString& nodes() const { return m_nodes; }
     const ZELCore::ZELString& object() const { return m_object; }
     const std::vector<ZELCore::ZELString>& childIds() const { return m_childIds; }
     ZELDefinedObject* definedObject() const { return m_definedObject; }
+    void setDefinedObject(ZELDefinedObject* object) { m_definedObject = object; }
 
 private:
     int32_t m_sequence;
     ZELCore::ZELString m_nodes;
     ZELCore::ZELString m_object;
     std::vector<ZELCore::ZELString> m_childIds;
-    std::set<ZELDefinedObjectInstance*> m_instanceChildren;
     ZELDefinedObject* m_definedObject = nullptr;
 };
 

@@ -30,6 +30,7 @@ public:
     using ZELSection::buildInterface;
     ZELInterface* buildInterface() override;
     ZELResource* readDescriptor(ZELSectionDescriptorReader* reader) override;
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
 
     const char* acceptName(const char* name) override;
     const char* acceptObjectId(const char* objectId) override;

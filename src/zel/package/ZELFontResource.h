@@ -15,6 +15,7 @@ public:
     explicit ZELFontResource(ZELPackageReader* reader);
 
     void parseAttributeList(ZELAttributeList attributes) override;
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
 
     int32_t request() const { return m_request; }
     Privilege privilege() const { return m_privilege; }

@@ -24,6 +24,14 @@ public:
     ~ZELGlobalSection() override;
 
     ZELResource* readDescriptor(ZELSectionDescriptorReader* reader) override;
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
+
+protected:
+    // The descriptor's "Global" element with the kind's namespace flag.
+    void _serializeGlobal(ZELXMLSerializer& serializer, int flags, int kindFlag,
+                          const char16_t* namespaceName);
+
+public:
     bool isGlobal() const override { return true; }
 
     const char* acceptName(const char* name) override;
@@ -57,6 +65,7 @@ public:
 
     ZELEFolioGlobalSection(const ZELCore::ZELString& name, const ZELCore::ZELString& title,
                            ZELPackageReader* reader);
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
 };
 
 class ZELEVolumeGlobalSection : public ZELGlobalSection {
@@ -71,6 +80,7 @@ public:
 
     ZELEVolumeGlobalSection(const ZELCore::ZELString& name, const ZELCore::ZELString& title,
                             ZELPackageReader* reader);
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
 };
 
 } // namespace ZELToolkit

@@ -14,6 +14,7 @@ public:
     explicit ZELGraphicResource(ZELPackageReader* reader);
 
     void parseAttributeList(ZELAttributeList attributes) override;
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
 
     bool show() const { return m_show; }
     int32_t zOrder() const { return m_zOrder; }
@@ -28,6 +29,7 @@ public:
     Orientation orientation() const { return m_orientation; }
 
 protected:
+    void _writeGraphicAttributes(ZELXMLSerializer& serializer);
     void _parseGraphicAttributes(ZELAttributeList attributes);
 
     bool m_show = true;
@@ -49,6 +51,7 @@ public:
     explicit ZELImageResource(ZELPackageReader* reader);
 
     void parseAttributeList(ZELAttributeList attributes) override;
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
 
     bool scanned() const { return m_scanned; }
     bool invertColors() const { return m_invertColors; }

@@ -15,6 +15,7 @@ public:
         : m_name(name), m_href(href), m_objectId(objectId) {}
 
     void parseAttributeList(ZELAttributeList attributes) override;
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
 
     const ZELCore::ZELString& name() const { return m_name; }
     const ZELCore::ZELString& href() const { return m_href; }

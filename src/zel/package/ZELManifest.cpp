@@ -119,9 +119,13 @@ void ZELManifest::ownableDeleted(ZELCore::ZELOwnable* ownable) {
 }
 
 void ZELManifest::_forget(ZELSection* section) {
-    auto byName = m_sectionsByName.find(section->name());
-    if (byName != m_sectionsByName.end() && byName->second == section)
-        m_sectionsByName.erase(byName);
+    // By value: the section may have been renamed since it was indexed.
+    for (auto it = m_sectionsByName.begin(); it != m_sectionsByName.end(); ++it) {
+        if (it->second == section) {
+            m_sectionsByName.erase(it);
+            break;
+        }
+    }
     for (auto* list : {&m_sections, &m_globalSections}) {
         auto it = std::find(list->begin(), list->end(), section);
         if (it != list->end())

@@ -50,6 +50,9 @@ public:
     ZELProperty* acceptProperty(ZELProperty* property) override;
     ZELSection* acceptSection(ZELSection* section) override;
 
+    // The manifest document; the writer calls it in manifest mode.
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
+
     void ownableDeleted(ZELCore::ZELOwnable* ownable) override;
 
     // The non-global sections; the caller deletes the iterator.

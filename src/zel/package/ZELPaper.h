@@ -17,6 +17,7 @@ public:
     ZELPaper& operator=(const ZELPaper& other) = default;
 
     void parseAttributeList(ZELAttributeList attributes) override;
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
 
     bool show() const { return m_show; }
     double width() const { return m_width; }

@@ -20,6 +20,7 @@ public:
     ~ZELProperty() override;
 
     void parseAttributeList(ZELAttributeList attributes) override;
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
 
     const ZELCore::ZELString& name() const { return m_name; }
     const ZELCore::ZELString& value() const { return m_value; }

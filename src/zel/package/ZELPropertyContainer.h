@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "zel/package/ZELXMLSerializable.h"
 #include "zelcore/ZELIterator.h"
 #include "zelcore/ZELOwnership.h"
 #include "zelcore/ZELString.h"
@@ -50,6 +51,19 @@ public:
 
     size_t propertyCount() const;
 
+    // Writes the container as a "Properties" element, after the elements of
+    // the containers it owns. A container without properties or references
+    // writes nothing of its own; one without id is given one.
+    class _Serializer : public ZELXMLSerializable {
+    public:
+        explicit _Serializer(ZELPropertyContainer& container) : m_container(container) {}
+        void serializeXML(ZELXMLSerializer& serializer, int flags) override;
+
+    private:
+        ZELPropertyContainer& m_container;
+    };
+    _Serializer& propertySerializer() { return m_propertySerializer; }
+
 protected:
     ZELCore::ZELString m_id;
 
@@ -59,6 +73,7 @@ private:
     std::map<ZELCore::ZELString, std::map<ZELCore::ZELString, ZELProperty*>> m_properties;
     ContainerList m_owned;
     ContainerList m_referenced;
+    _Serializer m_propertySerializer{*this};
 };
 
 } // namespace ZELToolkit

@@ -11,6 +11,7 @@
 
 namespace ZELToolkit {
 
+class ZELEntryNames;
 class ZELPackageReader;
 
 // One part of a section: an archive entry with a role, a MIME type and
@@ -33,6 +34,17 @@ public:
 
     void setParentResource(ZELResource* parent);
 
+    // Chooses the archive entry of the resource in a package being written:
+    // the path prefix, a backslash, the objectId (`newId` when it has none) and the
+    // MIME type's extension. With `names`, an objectId that is no single path
+    // component, or an entry name that is taken or too long, gives way to
+    // `newId` for the entry name; the objectId itself stays.
+    void prepareForWriting(const ZELCore::ZELString& pathPrefix, const ZELCore::ZELString& newId,
+                           ZELEntryNames* names = nullptr);
+    // The manifest "Resource" element or, in descriptor mode, the
+    // descriptor's element; a descriptor resource writes nothing there.
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
+
     int32_t size() const { return m_size; }
     const ZELCore::ZELString& title() const { return m_title; }
     const ZELCore::ZELString& role() const { return m_role; }
@@ -47,6 +59,9 @@ public:
     void setHref(const ZELCore::ZELString& href) { m_href = href; }
 
 protected:
+    // The attributes every resource element has, and its properties.
+    void _writeResourceAttributes(ZELXMLSerializer& serializer, int flags);
+    void _writeResourceProperties(ZELXMLSerializer& serializer, int flags);
     // Reads the attributes every resource element has.
     void _parseResourceAttributes(ZELAttributeList attributes);
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "zel/package/ZELXMLSerializable.h"
 #include "zelcore/ZELIterator.h"
 #include "zelcore/ZELOwnership.h"
 #include "zelcore/ZELString.h"
@@ -75,6 +76,18 @@ public:
     const ZELCore::ZELString& pathPrefix() const { return m_pathPrefix; }
     void setPathPrefix(const ZELCore::ZELString& prefix) { m_pathPrefix = prefix; }
 
+    // Writes the resources: the manifest's "Toc" (preparing each for
+    // writing under the path prefix) or a descriptor's "Resources".
+    class _Serializer : public ZELXMLSerializable {
+    public:
+        explicit _Serializer(ZELResourceContainer& container) : m_container(container) {}
+        void serializeXML(ZELXMLSerializer& serializer, int flags) override;
+
+    private:
+        ZELResourceContainer& m_container;
+    };
+    _Serializer& resourceSerializer() { return m_resourceSerializer; }
+
 protected:
     ZELCore::ZELUUID m_generator;
 
@@ -87,6 +100,7 @@ private:
     std::multimap<ZELCore::ZELString, ZELResource*> m_byMimeType;
     std::multimap<ZELResource*, ZELResource*> m_children;
     ZELCore::ZELString m_pathPrefix;
+    _Serializer m_resourceSerializer{*this};
 };
 
 } // namespace ZELToolkit

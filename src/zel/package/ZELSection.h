@@ -53,6 +53,9 @@ public:
     ~ZELSection() override;
 
     void parseAttributeList(ZELAttributeList attributes) override;
+    // The manifest "Section" element, or in descriptor mode the section's
+    // properties and resources (the kinds write the element around them).
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
     // The name becomes the type, "_" and `text`.
     virtual void rename(const ZELCore::ZELString& text);
     // The document interface this kind needs (owned by the caller), or null.

@@ -14,6 +14,7 @@ public:
     ZELSource& operator=(const ZELSource& other) = default;
 
     void parseAttributeList(ZELAttributeList attributes) override;
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
 
     const ZELCore::ZELString& href() const { return m_href; }
     const ZELCore::ZELString& provider() const { return m_provider; }

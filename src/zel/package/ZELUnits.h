@@ -14,6 +14,7 @@ public:
     ZELUnits& operator=(const ZELUnits& other) = default;
 
     void parseAttributeList(ZELAttributeList attributes) override;
+    void serializeXML(ZELXMLSerializer& serializer, int flags) override;
 
     const ZELCore::ZELString& type() const { return m_type; }
 

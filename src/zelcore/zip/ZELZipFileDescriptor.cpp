@@ -114,7 +114,7 @@ void ZELZipFileDescriptor::_openWriting(const char* function, const char16_t* fa
 {
     auto handle = std::make_shared<zip::WritingHandle>();
     try {
-        handle->file = std::make_unique<ZELStreamFileDescriptor>(m_file, ZELString(u"wb"));
+        handle->file = std::make_unique<ZELStreamFileDescriptor>(m_file, ZELString(m_exclusive ? u"wbx" : u"wb"));
         handle->file->open();
         beforeArchive(*handle->file);
         const int64_t position = handle->file->seek(ZELSeekCurrent, 0);

@@ -74,6 +74,9 @@ public:
     ZELZippingOutputStream* zip(const ZELString& name, const ZELString& password);
 
     int32_t mode() const { return m_mode; }
+    // Writing then creates the file and fails when one exists already, so
+    // that nothing planted under the name is opened.
+    void setExclusiveCreation(bool exclusive) { m_exclusive = exclusive; }
     FirstEntryEncryption firstEntryEncryption() const { return m_firstEntryEncryption; }
     ZELZipNameIndex& nameIndex() { return m_index; }
 
@@ -89,6 +92,7 @@ private:
     void openReading(ZELZipNameIndex& index);
 
     int32_t m_mode;
+    bool m_exclusive = false;
     FirstEntryEncryption m_firstEntryEncryption = FirstEntryUnknown;
     std::shared_ptr<zip::WritingHandle> m_writing;
     std::shared_ptr<zip::ReadingHandle> m_reading;

@@ -72,7 +72,10 @@ std::unique_ptr<TiffHandle> TiffHandle::openWrite(int fd, const std::string& nam
 bool TiffHandle::close() {
   if (!tif_) return true;
   bool ok = true;
-  if (writing_) ok = TIFFFlush(tif_) == 1 && messages_->errors == 0;
+  // Only errors of the final flush count: refused tags earlier were
+  // reported to their callers.
+  const int before = messages_->errors;
+  if (writing_) ok = TIFFFlush(tif_) == 1 && messages_->errors == before;
   TIFFClose(tif_);
   tif_ = nullptr;
   return ok;

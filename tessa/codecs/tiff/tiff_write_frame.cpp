@@ -97,7 +97,9 @@ bool TiffWriteFileFrame::writeBasicTags() const {
         // The largest value of n bits, which a reader turns back into n.
         const uint16_t maxValue = static_cast<uint16_t>((1u << bitsUsed_) - 1);
         ok = ok && TIFFSetField(tif, TIFFTAG_MINSAMPLEVALUE, uint16_t(0)) &&
-             TIFFSetField(tif, TIFFTAG_MAXSAMPLEVALUE, maxValue);
+             TIFFSetField(tif, TIFFTAG_MAXSAMPLEVALUE, maxValue) &&
+             TIFFSetField(tif, TIFFTAG_SMINSAMPLEVALUE, 0.0) &&
+             TIFFSetField(tif, TIFFTAG_SMAXSAMPLEVALUE, double(maxValue));
       }
       break;
     case kColourRgb: {
