@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 namespace ZELShell {
 namespace {
@@ -127,6 +128,21 @@ TEST_F(PackageThumbnail, AFaultyDecoderGivesTheFallbackAndLeavesTheCallerRunning
     const shelltest::Picture hung = Extract(Package({{"a", {"t"}}}, {{"t", "HANG forever"}}));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(hung.at(95, 71), kFallbackColour);
+    EXPECT_EQ(imaging.countFiles("TempZELThumbnail"), 0);
+}
+
+TEST_F(PackageThumbnail, SimultaneousExtractionsKeepTheirCopiesApart) {
+    const std::string red = Package({{"a", {"t"}}}, {{"t", kRed}});
+    const std::string blue = Package({{"a", {"t"}}}, {{"t", kBlue}});
+    shelltest::Picture pictures[8];
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] { pictures[i] = Extract(i % 2 ? blue : red); });
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(pictures[i].at(pictures[i].format.width - 1, pictures[i].format.height - 1),
+                  i % 2 ? makeColour(0, 0, 255) : makeColour(255, 0, 0));
     EXPECT_EQ(imaging.countFiles("TempZELThumbnail"), 0);
 }
 
