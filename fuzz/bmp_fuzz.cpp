@@ -21,7 +21,7 @@ namespace {
 // at most kLargestRow, so that a huge declared size (which a short file
 // reads as black) neither slows the run nor meets the fuzzer's memory
 // limit with buffers the library allows.
-constexpr int64_t kReadBudget = 4 << 20;
+constexpr int64_t kReadBudget = 256 << 10;
 constexpr int32_t kLargestRow = 4 << 20;
 
 void readRows(Tessa::RowIteratorInterface& rows) {

@@ -1,5 +1,6 @@
 // Decodes fuzzed bytes as a JPEG from a memory stream: every row, in full
-// or at 1/2, 1/4 or 1/8 (chosen by the input's length).
+// or at 1/2, 1/4 or 1/8, copied or taken in place (chosen by the input's
+// length).
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "tessa/codec/data_stream.h"
 #include "tessa/codec/read_interfaces.h"
+#include "tessa/codec/row_taking.h"
 #include "tessa/codecs/jfif/jfif_codec.h"
 #include "tessa/codecs/jfif/jfif_read_file.h"
 #include "tessa/model/data_model.h"
@@ -61,9 +63,13 @@ void decode(const uint8_t* data, size_t size) {
                                    : reduced->createReducedRowIterator(model, denominator));
   if (!rows) return;
   Tessa::DataBuffer buffer(rows->rowBytes() + 8);
+  auto* taking = (size & 4) ? dynamic_cast<Tessa::RowTakingInterface*>(rows.get()) : nullptr;
   rows->start();
   for (int32_t y = 0; y < rows->numRows(); ++y) {
-    rows->copyRow(buffer);
+    if (taking)
+      taking->takeRow(buffer);
+    else
+      rows->copyRow(buffer);
     rows->next();
   }
   rows->finish();

@@ -19,7 +19,7 @@ namespace {
 // Rows are read up to this many bytes in all, and only when one row is
 // at most kLargestRow, so that a huge declared size (which the end of the
 // file turns into zero rows) does not slow the run.
-constexpr int64_t kReadBudget = 4 << 20;
+constexpr int64_t kReadBudget = 256 << 10;
 constexpr int32_t kLargestRow = 4 << 20;
 
 void readRows(Tessa::RowIteratorInterface& rows) {

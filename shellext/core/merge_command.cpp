@@ -31,12 +31,12 @@ std::u16string proposeOutput(const std::u16string& firstSelected) {
     return candidate;
 }
 
-MergeResult _runMergeCommand(const std::vector<ZELString>& selected, zelplatform::UserInterface& ui,
+HRESULT _runMergeCommand(const std::vector<ZELString>& selected, zelplatform::UserInterface& ui,
                              const zelplatform::ResourceLibrary* resources);
 
 } // namespace
 
-MergeResult MergePackages(const std::vector<ZELString>& inputs, const ZELString& output,
+HRESULT MergePackages(const std::vector<ZELString>& inputs, const ZELString& output,
                           zelplatform::UserInterface& ui,
                           const zelplatform::ResourceLibrary* resources) {
     const MergeOutcome outcome = MergePackageFiles(inputs, output);
@@ -54,10 +54,10 @@ MergeResult MergePackages(const std::vector<ZELString>& inputs, const ZELString&
     return outcome.result;
 }
 
-MergeResult RunMergeCommand(const std::vector<ZELString>& selected, zelplatform::UserInterface& ui,
+HRESULT RunMergeCommand(const std::vector<ZELString>& selected, zelplatform::UserInterface& ui,
                             const zelplatform::ResourceLibrary* resources) {
     if (selected.empty())
-        return kMergeFailed;
+        return E_FAIL;
     // Nothing may leave the component as an exception.
     try {
         return _runMergeCommand(selected, ui, resources);
@@ -66,21 +66,21 @@ MergeResult RunMergeCommand(const std::vector<ZELString>& selected, zelplatform:
             ui.showMessage(text(resources, kStringPackageLibraryError));
         } catch (...) {
         }
-        return kMergeFailed;
+        return E_FAIL;
     }
 }
 
 namespace {
 
-MergeResult _runMergeCommand(const std::vector<ZELString>& selected, zelplatform::UserInterface& ui,
+HRESULT _runMergeCommand(const std::vector<ZELString>& selected, zelplatform::UserInterface& ui,
                              const zelplatform::ResourceLibrary* resources) {
     const std::u16string proposal = proposeOutput(wide(selected.front()));
     std::u16string chosen;
     if (!ui.chooseSaveFile(text(resources, kStringMergeDialogTitle), proposal, &chosen))
-        return kMergeSucceeded;
+        return S_OK;
     const ZELString output(chosen.c_str());
-    const MergeResult result = MergePackages(selected, output, ui, resources);
-    if (result == kMergeSucceeded)
+    const HRESULT result = MergePackages(selected, output, ui, resources);
+    if (result == S_OK)
         ui.openWithRegisteredProgram(wide(WithPackageExtension(output)));
     return result;
 }

@@ -111,7 +111,7 @@ MergeOutcome MergePackageFiles(const std::vector<ZELString>& inputs, const ZELSt
     }
     try {
         merge(inputs, output, observer, outcome);
-        outcome.result = kMergeSucceeded;
+        outcome.result = S_OK;
         outcome.file = output;
     } catch (const ZELCore::ZELException& e) {
         outcome.failure = MergeFailure::kPackageLibrary;

@@ -1,31 +1,36 @@
 #include "zelshell/thumbnail_limits.h"
 
-#include <mutex>
+#include <atomic>
 
 namespace ZELShell {
 
 namespace {
 
-std::mutex& limitsLock() {
-    static std::mutex lock;
-    return lock;
-}
+// Lock-free on purpose: the limits are read inside contained runs, which
+// are copies of the process made while other threads may be anywhere; a
+// lock held by one of them at that moment would never be released there.
+struct AtomicLimits {
+    std::atomic<std::uint64_t> maxDecodedBytes{ThumbnailLimits().maxDecodedBytes};
+    std::atomic<std::uint64_t> maxResourceBytes{ThumbnailLimits().maxResourceBytes};
+    std::atomic<std::int64_t> timeLimitMs{ThumbnailLimits().timeLimit.count()};
+};
 
-ThumbnailLimits& currentLimits() {
-    static ThumbnailLimits limits;
-    return limits;
-}
+AtomicLimits current;
 
 }  // namespace
 
 ThumbnailLimits GetThumbnailLimits() {
-    std::lock_guard<std::mutex> hold(limitsLock());
-    return currentLimits();
+    ThumbnailLimits limits;
+    limits.maxDecodedBytes = current.maxDecodedBytes.load();
+    limits.maxResourceBytes = current.maxResourceBytes.load();
+    limits.timeLimit = std::chrono::milliseconds(current.timeLimitMs.load());
+    return limits;
 }
 
 void SetThumbnailLimits(const ThumbnailLimits& limits) {
-    std::lock_guard<std::mutex> hold(limitsLock());
-    currentLimits() = limits;
+    current.maxDecodedBytes.store(limits.maxDecodedBytes);
+    current.maxResourceBytes.store(limits.maxResourceBytes);
+    current.timeLimitMs.store(limits.timeLimit.count());
 }
 
 }  // namespace ZELShell

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tessa/codec/read_interfaces.h"
+#include "tessa/codec/row_taking.h"
 #include "tessa/model/data_model.h"
 #include "tessa/session/exceptions.h"
 
@@ -40,7 +41,11 @@ int32_t ReadRowProviderImp::getNextRow(DataBuffer& buffer) {
     throw new ImageFilterException(5, "Row buffer too small");
   int32_t codecBytes = iterator_->rowBytes();
   if (codecBytes <= buffer.size()) {
-    iterator_->copyRow(buffer);
+    // Each row is read once here, so a decoder may write it in place.
+    if (auto* taking = dynamic_cast<RowTakingInterface*>(iterator_.get()))
+      taking->takeRow(buffer);
+    else
+      iterator_->copyRow(buffer);
   } else {
     // The codec's row is wider than the aligned row: copy what fits.
     if (scratch_.size() < codecBytes) scratch_.resize(codecBytes);

@@ -147,8 +147,6 @@ def children(element, name):
 
 
 def parse(data):
-    # Written documents use prefixes without declaring "zel:" for every
-    # child namespace; strip them so ElementTree reads the names plainly.
     return ET.fromstring(data)
 
 
@@ -183,7 +181,7 @@ class MergedPackage(unittest.TestCase):
         self.assertEqual(len(names), len(set(names)))
         documents = {}
         for name in names:
-            if name.endswith(".xml"):
+            if name == "manifest.xml" or name.endswith("\\descriptor.xml"):
                 documents[name] = parse(archive.read(name))
         root = documents["manifest.xml"]
         for element in root.iter():
@@ -258,8 +256,17 @@ class MergedPackage(unittest.TestCase):
         info = zel("info", "--json", "--descriptors", self.out)
         self.assertEqual(info.returncode, 0, info.stderr)
         sections = json.loads(info.stdout)["sections"]
-        self.assertEqual([s["descriptor"]["title"] if "title" in s["descriptor"] else s["title"]
-                          for s in sections][0], "Sheet A & <one>")
+        self.assertEqual([s["descriptor"]["plotOrder"] for s in sections], [1, 2, 3, 4])
+        sheet = sections[0]["descriptor"]
+        self.assertEqual((sheet["title"], sheet["objectId"], sheet["color"]),
+                         ("Sheet A & <one>", "OBJ-A", "#0A141E"))
+        self.assertEqual(sheet["paper"]["units"], "millimeters")
+        self.assertEqual((sheet["paper"]["height"], sheet["paper"]["clip"]), (297.5, [1, 2, 3, 4]))
+        self.assertEqual(sheet["properties"][0]["value"], "1:50")
+        self.assertEqual(sheet["objectDefinition"]["objects"][0]["id"], "door")
+        graphic = [r for r in sections[0]["resources"] if r["kind"] == "graphic"][0]
+        self.assertEqual((graphic["show"], graphic["zOrder"], graphic["extents"]),
+                         (False, 2, [0, 0, 11, 8.5]))
         again = os.path.join(self.dir.name, "again")
         result = zel("merge", "--json", "-o", again, self.out, self.a)
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -327,6 +334,43 @@ class MergedPackage(unittest.TestCase):
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertTrue(result.stderr.startswith(b"zel: " + fresh.encode()), result.stderr)
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["a.zel", "b.zel"])
+
+    def test_hostile_object_ids_give_a_package_read_whole(self):
+        ids = ["..\\x", "/x", "C:x", "y" * 300, "descriptor", "dup", "dup"]
+        resources = "".join(
+            '<eFolio:Resource role="preview" mime="%s" href="H\\r%d" objectId="%s"/>'
+            % ("text/xml" if i == "descriptor" else "image/png", n, i) for n, i in enumerate(ids))
+        hostile = os.path.join(self.dir.name, "hostile.zel")
+        entries = [("manifest.xml", manifest([section(FOLIO, "H", "H", [
+            ("descriptor", "text/xml", "H\\descriptor.xml")])], [])),
+                   ("H\\descriptor.xml", page("H", "H", resources))]
+        entries += [("H\\r%d" % n, b"bytes %d" % n) for n in range(len(ids))]
+        write_package(hostile, entries)
+        self.merge("-o", self.out, hostile)
+        archive, root = self.check_package(self.out)
+        name = children(children(root, "Sections")[0], "Section")[0].get("name")
+        stored = sorted(archive.read(n) for n in archive.namelist()
+                        if n.startswith(name + "\\") and not n.endswith("descriptor.xml"))
+        self.assertEqual(stored, sorted(b"bytes %d" % n for n in range(len(ids))))
+        for n in archive.namelist():
+            self.assertNotIn("..", n)
+            self.assertLessEqual(len(n.encode()), 255)
+        info = zel("info", "--json", "--descriptors", self.out)
+        self.assertEqual(info.returncode, 0, info.stderr)
+        for n in archive.namelist():
+            self.assertEqual(zel("extract", self.out, n).stdout, archive.read(n))
+
+    def test_replacing_keeps_permissions_and_follows_a_link(self):
+        real = os.path.join(self.dir.name, "real.zel")
+        with open(real, "wb") as f:
+            f.write(b"old")
+        os.chmod(real, 0o640)
+        link = os.path.join(self.dir.name, "link.zel")
+        os.symlink("real.zel", link)
+        self.merge("-o", link, self.a)
+        self.assertTrue(os.path.islink(link))
+        self.assertEqual(os.stat(real).st_mode & 0o777, 0o640)
+        self.check_package(real)
 
     def test_usage_errors(self):
         self.assertEqual(zel("merge", self.a).returncode, 2)

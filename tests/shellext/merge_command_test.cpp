@@ -65,10 +65,10 @@ protected:
 
 TEST_F(MergeCommand, ProposesAFreeNameAndDoesNothingWhenCancelled) {
     const ZELString a = package("a.zel");
-    EXPECT_EQ(ZELShell::RunMergeCommand({a}, m_ui, m_resources.get()), ZELShell::kMergeSucceeded);
+    EXPECT_EQ(ZELShell::RunMergeCommand({a}, m_ui, m_resources.get()), S_OK);
     std::FILE* f = std::fopen(path("merge.zel").c_str(), "wb");
     std::fclose(f);
-    EXPECT_EQ(ZELShell::RunMergeCommand({a}, m_ui, m_resources.get()), ZELShell::kMergeSucceeded);
+    EXPECT_EQ(ZELShell::RunMergeCommand({a}, m_ui, m_resources.get()), S_OK);
     EXPECT_EQ(m_ui.proposals, (std::vector<std::u16string>{wide(path("merge.zel")), wide(path("merge_1.zel"))}));
     EXPECT_EQ(m_ui.dialogTitles.front(), u"Merge title");
     EXPECT_TRUE(m_ui.messages.empty());
@@ -80,7 +80,7 @@ TEST_F(MergeCommand, OpensTheMergedPackageOnce) {
     const ZELString a = package("a.zel");
     const ZELString b = package("b.zel");
     m_ui.saveAnswer = wide(path("joined"));
-    EXPECT_EQ(ZELShell::RunMergeCommand({a, b}, m_ui, m_resources.get()), ZELShell::kMergeSucceeded);
+    EXPECT_EQ(ZELShell::RunMergeCommand({a, b}, m_ui, m_resources.get()), S_OK);
     EXPECT_EQ(m_ui.opened, std::vector<std::u16string>{wide(path("joined.zel"))});
     EXPECT_TRUE(m_ui.messages.empty());
     EXPECT_EQ(access(path("joined.zel").c_str(), F_OK), 0);
@@ -90,9 +90,9 @@ TEST_F(MergeCommand, ShowsWhyAMergeFailed) {
     const ZELString a = package("a.zel");
     const ZELString broken = package("broken.zel", false);
     m_ui.saveAnswer = wide(path("a.zel"));
-    EXPECT_EQ(ZELShell::RunMergeCommand({a}, m_ui, m_resources.get()), ZELShell::kMergeFailed);
+    EXPECT_EQ(ZELShell::RunMergeCommand({a}, m_ui, m_resources.get()), E_FAIL);
     m_ui.saveAnswer = wide(path("out.zel"));
-    EXPECT_EQ(ZELShell::RunMergeCommand({a, broken}, m_ui, m_resources.get()), ZELShell::kMergeFailed);
+    EXPECT_EQ(ZELShell::RunMergeCommand({a, broken}, m_ui, m_resources.get()), E_FAIL);
     ASSERT_EQ(m_ui.messages.size(), 2u);
     EXPECT_EQ(m_ui.messages[0], u"Input is output");
     EXPECT_EQ(m_ui.messages[1].rfind(u"Library error\n\n", 0), 0u);

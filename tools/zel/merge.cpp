@@ -36,9 +36,13 @@ const char kHelp[] =
 class ConsoleObserver : public ZELShell::MergeObserver {
 public:
     ConsoleObserver(bool progress, bool notes) : m_progress(progress), m_notes(notes) {}
-    ~ConsoleObserver() override {
+    ~ConsoleObserver() override { finish(); }
+
+    // Ends the progress line, so that what follows starts on its own.
+    void finish() {
         if (m_shown)
             std::fputc('\n', stderr);
+        m_shown = false;
     }
 
     void progress(uint64_t bytesDone, uint64_t bytesTotal, uint32_t resourcesDone,
@@ -108,6 +112,7 @@ int RunMerge(int argc, char** argv) {
     ConsoleObserver observer(!quiet && ::isatty(STDERR_FILENO), !quiet);
     const ZELShell::MergeOutcome outcome =
         ZELShell::MergePackageFiles(inputs, ZELCore::ZELString(output.c_str()), &observer);
+    observer.finish();
     const std::string written = ZELShell::WithPackageExtension(ZELCore::ZELString(output.c_str())).toUTF8();
     switch (outcome.failure) {
     case ZELShell::MergeFailure::kNone:

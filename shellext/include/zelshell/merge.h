@@ -5,6 +5,7 @@
 
 #include "zel/package/writer/ZELPackageWriter.h"
 #include "zelcore/ZELString.h"
+#include "zelplatform/com.h"
 #include "zelplatform/resource_library.h"
 #include "zelplatform/ui.h"
 
@@ -13,11 +14,6 @@
 #include <vector>
 
 namespace ZELShell {
-
-// The component's result codes for the merge (S_OK and E_FAIL).
-using MergeResult = std::int32_t;
-constexpr MergeResult kMergeSucceeded = 0;
-constexpr MergeResult kMergeFailed = static_cast<std::int32_t>(0x80004005u);
 
 // Told about a merge as it runs. Progress comes from the package writer.
 class MergeObserver : public ZELToolkit::ZELWriteObserver {
@@ -36,7 +32,7 @@ enum class MergeFailure {
 };
 
 struct MergeOutcome {
-    MergeResult result = kMergeFailed;
+    HRESULT result = E_FAIL;
     MergeFailure failure = MergeFailure::kNone;
     // The file being read or written when it failed, and the library's text.
     ZELCore::ZELString file;
@@ -56,7 +52,7 @@ MergeOutcome MergePackageFiles(const std::vector<ZELCore::ZELString>& inputs,
 
 // The merge as the component runs it: failures are shown as messages 120
 // and 115 (with the library's message after a blank line).
-MergeResult MergePackages(const std::vector<ZELCore::ZELString>& inputs,
+HRESULT MergePackages(const std::vector<ZELCore::ZELString>& inputs,
                           const ZELCore::ZELString& output, zelplatform::UserInterface& ui,
                           const zelplatform::ResourceLibrary* resources);
 
@@ -64,7 +60,7 @@ MergeResult MergePackages(const std::vector<ZELCore::ZELString>& inputs,
 // the folder of the first selected package, asks for the output with the
 // save dialog, merges, and opens the result. A cancelled dialog answers
 // success and does nothing.
-MergeResult RunMergeCommand(const std::vector<ZELCore::ZELString>& selected,
+HRESULT RunMergeCommand(const std::vector<ZELCore::ZELString>& selected,
                             zelplatform::UserInterface& ui,
                             const zelplatform::ResourceLibrary* resources);
 

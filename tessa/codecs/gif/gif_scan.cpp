@@ -14,7 +14,30 @@ constexpr int64_t kImageDescriptorBytes = 9;
 
 int64_t tableBytes(uint8_t packed) { return 3 * (int64_t(1) << ((packed & 7) + 1)); }
 
-bool byteAt(const Tessa::ImageFileReader& file, int64_t at, uint8_t& out) { return file.readAt(at, &out, 1); }
+// Single bytes through a window of the file, so that a long run of
+// skipped bytes costs one read per window rather than one per byte.
+class ByteWindow {
+ public:
+  explicit ByteWindow(const Tessa::ImageFileReader& file) : file_(file) {}
+  bool at(int64_t offset, uint8_t& out) {
+    if (offset < start_ || offset >= start_ + filled_) {
+      if (offset < 0 || offset >= file_.size()) return false;
+      filled_ = std::min<int64_t>(sizeof window_, file_.size() - offset);
+      if (!file_.readAt(offset, window_, filled_)) {
+        filled_ = 0;
+        return false;
+      }
+      start_ = offset;
+    }
+    out = window_[offset - start_];
+    return true;
+  }
+
+ private:
+  const Tessa::ImageFileReader& file_;
+  uint8_t window_[4096];
+  int64_t start_ = 0, filled_ = 0;
+};
 
 // Reads the table at `at` into the palette, as much as the file holds; the
 // entries it does not reach stay white.
@@ -34,15 +57,16 @@ GifImageInfo scanGif(const Tessa::ImageFileReader& file) {
   const bool hasGlobal = (head[10] & 0x80) != 0;
   info.globalTableBytes = hasGlobal ? tableBytes(head[10]) : 0;
 
+  ByteWindow bytes(file);
   int64_t at = kGifHeaderBytes + info.globalTableBytes;
   uint8_t b = 0;
-  while (byteAt(file, at, b)) {
+  while (bytes.at(at, b)) {
     if (b == kTrailer) return info;
     if (b == kExtension) {
       at += 2;  // introducer and label
       uint8_t length = 0;
       for (;;) {
-        if (!byteAt(file, at, length)) return info;
+        if (!bytes.at(at, length)) return info;
         at += 1 + length;
         if (length == 0) break;
       }
@@ -69,7 +93,7 @@ GifImageInfo scanGif(const Tessa::ImageFileReader& file) {
       info.paletteCount = 256;
     }
     uint8_t codeSize = 0;
-    if (byteAt(file, next, codeSize)) info.minimumCodeSize = codeSize;
+    if (bytes.at(next, codeSize)) info.minimumCodeSize = codeSize;
     info.found = info.width > 0 && info.height > 0;
     return info;
   }

@@ -62,13 +62,12 @@ void JfifRowIterator::start() {
   started_ = true;
   row_ = 0;
   decoder_->start();
-  decodeBlock();
 }
 
 void JfifRowIterator::decodeBlock() {
-  blockIndex_ = 0;
+  blockFirst_ = decoded_;
   blockRows_ = 0;
-  int32_t wanted = std::min(kBlockRows, height_ - row_);
+  int32_t wanted = std::min(kBlockRows, height_ - decoded_);
   if (wanted <= 0) return;
   JSAMPROW rows[kBlockRows];
   for (int32_t i = 0; i < kBlockRows; ++i) rows[i] = block_.data() + static_cast<size_t>(i) * stride_;
@@ -82,6 +81,11 @@ void JfifRowIterator::decodeBlock() {
   if (got == 0) throw new FormatCodecException(kCorruptImage, ExceptionText::kCorruptImage);
   if (output_ == Output::kCmyk) convertCmyk(block_.data(), static_cast<int64_t>(got) * width_);
   blockRows_ = got;
+  decoded_ += got;
+}
+
+void JfifRowIterator::passRowsBefore(int32_t row) {
+  while (decoded_ < row && !inBlock(row)) decodeBlock();
 }
 
 void JfifRowIterator::convertCmyk(uint8_t* p, int64_t count) const {
@@ -98,19 +102,35 @@ void JfifRowIterator::convertCmyk(uint8_t* p, int64_t count) const {
 
 void JfifRowIterator::copyRow(DataBuffer& buffer) {
   if (buffer.size() < rowBytes_) return;
-  if (!started_ || row_ >= height_ || blockIndex_ >= blockRows_) {
+  if (started_ && row_ < height_ && !inBlock(row_) && decoded_ <= row_) {
+    passRowsBefore(row_);
+    if (!inBlock(row_)) decodeBlock();
+  }
+  if (!started_ || row_ >= height_ || !inBlock(row_)) {
     std::memset(buffer.data(), 0, static_cast<size_t>(rowBytes_));
     return;
   }
-  std::memcpy(buffer.data(), block_.data() + static_cast<size_t>(blockIndex_) * stride_,
+  std::memcpy(buffer.data(), block_.data() + static_cast<size_t>(row_ - blockFirst_) * stride_,
               static_cast<size_t>(rowBytes_));
+}
+
+void JfifRowIterator::takeRow(DataBuffer& buffer) {
+  if (buffer.size() < rowBytes_) return;
+  if (started_ && row_ < height_ && !inBlock(row_) && decoded_ <= row_) passRowsBefore(row_);
+  if (!started_ || row_ >= height_ || inBlock(row_) || decoded_ != row_) {
+    copyRow(buffer);
+    return;
+  }
+  JSAMPROW line = buffer.data();
+  if (decoder_->readScanlines(&line, 1) != 1)
+    throw new FormatCodecException(kCorruptImage, ExceptionText::kCorruptImage);
+  if (output_ == Output::kCmyk) convertCmyk(buffer.data(), width_);
+  ++decoded_;
 }
 
 bool JfifRowIterator::next() {
   if (!started_ || row_ >= height_) return false;
   ++row_;
-  ++blockIndex_;
-  if (blockIndex_ >= blockRows_ && row_ < height_) decodeBlock();
   return row_ < height_;
 }
 

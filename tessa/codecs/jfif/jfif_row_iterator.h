@@ -1,11 +1,14 @@
 #pragma once
-// Rows of a JPEG frame, decoded four scanlines at a time into one block.
+// Rows of a JPEG frame, decoded four scanlines at a time into one block,
+// or one at a time straight into the buffer of a caller that takes them.
+// Decoding waits until a row is asked for.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "tessa/codec/read_interfaces.h"
+#include "tessa/codec/row_taking.h"
 
 namespace Tessa {
 
@@ -17,7 +20,7 @@ struct JfifStreamGate {
   bool busy = false;
 };
 
-class JfifRowIterator : public RowIteratorInterface {
+class JfifRowIterator : public RowIteratorInterface, public RowTakingInterface {
  public:
   // Takes the decoder with its header read; decodes at 1/denominator.
   // The gate, when given, is held until the iterator is destroyed.
@@ -33,10 +36,15 @@ class JfifRowIterator : public RowIteratorInterface {
   void start() override;
   // Abandons the decoding pass; never raises.
   void finish() override;
+  void takeRow(DataBuffer& buffer) override;
 
  private:
   enum class Output { kRgba, kCmyk, kGray };
+  bool inBlock(int32_t row) const { return row >= blockFirst_ && row < blockFirst_ + blockRows_; }
+  // Decodes the rows from the next undecoded one into the block.
   void decodeBlock();
+  // Decodes, into the block, the rows before `row` not decoded yet.
+  void passRowsBefore(int32_t row);
   void convertCmyk(uint8_t* pixels, int64_t count) const;
 
   std::unique_ptr<JfifDecoder> decoder_;
@@ -49,8 +57,9 @@ class JfifRowIterator : public RowIteratorInterface {
   int32_t rowBytes_ = 0;
   int32_t stride_ = 0;
   std::vector<uint8_t> block_;
-  int32_t blockIndex_ = 0;
+  int32_t blockFirst_ = 0;
   int32_t blockRows_ = 0;
+  int32_t decoded_ = 0;  // rows taken from the decoder so far
   bool started_ = false;
   bool finished_ = false;
 };

@@ -10,6 +10,7 @@
 #include "zel/package/ZELEVolumeSection.h"
 #include "zel/package/ZELGlobalSection.h"
 #include "zel/package/ZELManifest.h"
+#include "zel/package/ZELProperty.h"
 #include "zel/package/ZELResource.h"
 #include "zel/package/ZELSection.h"
 #include "zel/package/writer/ZELPackageWriter.h"
@@ -156,8 +157,9 @@ TEST(PackageWriter, RefusesSectionsItCannotDescribeOrName) {
     ZELToolkit::ZELGlobalSection plainGlobal(ZELString(u"custom"), ZELString(u"G"), ZELString(), nullptr);
     EXPECT_THROW(writer.addSection(&plainGlobal, nullptr), ZELCore::ZELInvalidTypeException);
 
-    for (const char16_t* name : {u"..", u"a\\b", u"c:d", u"a/b", u""}) {
-        ZELToolkit::ZELEFolioGlobalSection global(ZELString(name), ZELString(), nullptr);
+    const std::u16string names[] = {u"..", u"a\\b", u"c:d", u"a/b", u"", u"x\ty", std::u16string(201, u'g')};
+    for (const std::u16string& name : names) {
+        ZELToolkit::ZELEFolioGlobalSection global(ZELString(name.c_str()), ZELString(), nullptr);
         EXPECT_THROW(writer.addGlobalSection(&global), ZELCore::ZELInvalidArgumentException);
     }
     ZELToolkit::ZELEFolioGlobalSection second(ZELString(u"G2"), ZELString(), nullptr);
@@ -240,6 +242,57 @@ TEST(PackageWriter, HostileObjectIdsGiveReadablePackages) {
     EXPECT_EQ(contents.size(), ids.size());
     EXPECT_NE(std::find(contents.begin(), contents.end(), "bytes of 6"), contents.end());
     EXPECT_NE(std::find(contents.begin(), contents.end(), "bytes of 5"), contents.end());
+}
+
+} // namespace
+
+namespace {
+
+class CountingObserver : public ZELToolkit::ZELWriteObserver {
+public:
+    void progress(uint64_t bytesDone, uint64_t bytesTotal, uint32_t resourcesDone,
+                  uint32_t resourcesTotal) override {
+        lastBytes = bytesDone;
+        totalBytes = bytesTotal;
+        lastResources = resourcesDone;
+        totalResources = resourcesTotal;
+        ++calls;
+    }
+    uint64_t lastBytes = 0, totalBytes = 0;
+    uint32_t lastResources = 0, totalResources = 0;
+    int calls = 0;
+};
+
+TEST(PackageWriter, TextsAndProductPropertiesComeBackAsWritten) {
+    ScratchDir dir;
+    const std::string path = dir.file("out.zel");
+    const ZELString title(u"a&b<c\"d\ne\U0001F600");
+    CountingObserver observer;
+    {
+        ZELPackageWriter writer(ZELCore::ZELFile(path.c_str()), ZELString(), nullptr);
+        writer.setObserver(&observer);
+        auto* folio = new ZELToolkit::ZELEFolioSection(ZELString(u"F"), title, nullptr);
+        folio->addResource(new MemoryResource(u"thumbnail", u"t.png", "0123456789"));
+        folio->addResource(new MemoryResource(u"preview", u"p.png", "abc"));
+        writer.addSection(folio, nullptr);
+        writer.write(ZELString(u"Vendor"), ZELString(), ZELString(), ZELString(), ZELString(u"2"), 9);
+    }
+    EXPECT_EQ(observer.lastBytes, 13u);
+    EXPECT_EQ(observer.totalBytes, 13u);
+    EXPECT_EQ(observer.lastResources, 2u);
+    EXPECT_EQ(observer.totalResources, 2u);
+
+    ZELToolkit::ZELPackageReader reader(ZELCore::ZELFile(path.c_str()), ZELString());
+    ZELToolkit::ZELManifest* manifest = reader.getManifest();
+    ZELToolkit::ZELSection* section = manifest->sections().at(0);
+    EXPECT_EQ(section->title(), title);
+    section->readDescriptor(nullptr);
+    EXPECT_EQ(section->title(), title);
+    EXPECT_EQ(section->plotOrder(), 1.0);
+    EXPECT_TRUE(manifest->getProperty(ZELString(u"SourceProductVendor")));
+    EXPECT_FALSE(manifest->getProperty(ZELString(u"SourceProductName")));
+    ASSERT_TRUE(manifest->getProperty(ZELString(u"ZELToolkitVersion")));
+    EXPECT_EQ(manifest->getProperty(ZELString(u"ZELToolkitVersion"))->value(), ZELString(u"7.1.0.278"));
 }
 
 } // namespace

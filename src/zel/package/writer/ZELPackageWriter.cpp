@@ -29,6 +29,9 @@ const char16_t kZELToolkitVersion[] = u"7.1.0.278";
 namespace {
 
 constexpr uint32_t kCopyChunk = 16384;
+// Longest section folder: leaves room below the entry name limit for a
+// backslash, a 22-character identifier and an extension.
+constexpr size_t kMaxFolderBytes = 200;
 
 const char16_t kManifestEntry[] = u"manifest.xml";
 const char16_t kDescriptorSuffix[] = u"\\descriptor.xml";
@@ -124,15 +127,18 @@ void ZELPackageWriter::addSection(ZELSection* section, ZELInterface* interface) 
     if (!ZELEntryNames::isComponent(section->type()))
         ZEL_THROW(ZELInvalidArgumentException, u"Section type cannot name an archive folder",
                   kFunction);
-    ZELString name;
-    for (int attempt = 0; attempt < 4 && name.empty(); ++attempt) {
-        ZELString candidate = section->type();
-        candidate += u"_";
-        candidate += m_generator.next(true);
-        if (m_names.reserve(descriptorEntry(candidate)))
-            name = candidate;
+    // The new name is the type, "_" and a fresh identifier; its descriptor
+    // entry must be free and short enough.
+    ZELString identifier;
+    for (int attempt = 0; attempt < 4 && identifier.empty(); ++attempt) {
+        const ZELString candidate = m_generator.next(true);
+        ZELString name = section->type();
+        name += u"_";
+        name += candidate;
+        if (name.toUTF8().size() <= kMaxFolderBytes && m_names.reserve(descriptorEntry(name)))
+            identifier = candidate;
     }
-    if (name.empty())
+    if (identifier.empty())
         ZEL_THROW(ZELInvalidArgumentException, u"Section type is too long for an archive folder",
                   kFunction);
     _ensureManifest();
@@ -146,8 +152,7 @@ void ZELPackageWriter::addSection(ZELSection* section, ZELInterface* interface) 
         built.release();
         m_manifest->acceptInterface(interface);
     }
-    // The name was drawn above; rename() prefixes the type itself.
-    section->rename(ZELString(static_cast<const char16_t*>(name) + section->type().chars() + 1));
+    section->rename(identifier);
     section->setPlotOrder(m_nextPlotOrder);
     m_nextPlotOrder += 1.0;
     _attachDescriptor(section, kFunction);
@@ -177,6 +182,7 @@ void ZELPackageWriter::addGlobalSection(ZELSection* section) {
     _checkDescribable(section, kFunction);
     // A global section keeps its name, which becomes its folder.
     if (!ZELEntryNames::isComponent(section->name()) ||
+        section->name().toUTF8().size() > kMaxFolderBytes ||
         !m_names.reserve(descriptorEntry(section->name())))
         ZEL_THROW(ZELInvalidArgumentException, u"Global section name cannot name an archive folder",
                   kFunction);

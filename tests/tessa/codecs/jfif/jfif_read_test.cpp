@@ -262,6 +262,16 @@ TEST_F(JfifRead, IteratorsOfOneFrameAreIndependent) {
   auto b = readRows(*second, 64);
   ASSERT_EQ(b.size(), 40u);
   for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i + 10]) << i;
+  // Rows passed over with next() alone are still decoded in order.
+  std::unique_ptr<ReadImageFileInterface> file(codec.openForRead(spec(session.dir().file("two.jpg"))));
+  std::unique_ptr<ReadImageFileFrameInterface> frame(file->openFrame(0));
+  RgbModel model(24);
+  std::unique_ptr<RowIteratorInterface> it(frame->createRowIterator(model));
+  it->start();
+  for (int i = 0; i < 13; ++i) it->next();
+  DataBuffer thirteen(64);
+  it->copyRow(thirteen);
+  EXPECT_EQ(std::vector<uint8_t>(thirteen.data(), thirteen.data() + 64), b[13]);
   // A provider dropped half way finishes quietly.
   std::unique_ptr<RowProviderInterface> third(d.createRowProvider());
   third->getNextRow(row);
