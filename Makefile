@@ -31,6 +31,12 @@ asan: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# Times the release build beside the tools users pick instead (bench/run.sh),
+# then the JPEG thumbnails (bench/jfif/run.sh). Inputs go to $(BUILD)/bench*.
+bench: build
+	bash bench/run.sh $(BUILD)
+	bash bench/jfif/run.sh $(BUILD)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 

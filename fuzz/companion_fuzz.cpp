@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "support/scratch_file.h"
+#include "support/scratch_dir.h"
 #include "tessa/correlation/correlation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
-  static zelfuzz::ScratchFile scratch("companion");
-  const std::string& path = scratch.write(data, size);
+  static zelfuzz::ScratchDir scratch;
+  const std::string path = scratch.write("companion", data, size);
   const Tessa::FileSpecifier image = Tessa::FileSpecifier::forPath(path + ".tif");
   Tessa::FormatCodecWorldCorrelation world(image);
   Tessa::FormatCodecTabCorrelation tab(image);
