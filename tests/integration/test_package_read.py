@@ -230,6 +230,11 @@ class PackageReading(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertTrue(result.stderr.startswith(b"zel: "))
 
+        # A directory is no package: refused at once, not searched for an end record.
+        result = zel("info", os.path.dirname(self.path))
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertTrue(result.stderr.startswith(b"zel: "))
+
     def test_damaged_descriptor_is_reported_with_the_rest_shown(self):
         package(self.path, [
             ("manifest.xml", manifest([
