@@ -96,6 +96,7 @@ TEST(XMLSerializer, NumbersIgnoreTheLocale) {
         GTEST_SKIP() << "no comma-decimal locale here";
     const double clip[4] = {0.5, 1, 2.25, -3};
     EXPECT_EQ(ZELToolkit::ZELFormatDouble("%#2.2g", 6.0).toUTF8(), "6.0");
+    EXPECT_EQ(ZELToolkit::ZELFormatDouble("%#2.2g", 0.0).toUTF8(), "0.0");
     EXPECT_EQ(ZELToolkit::ZELFormatDouble("%#0.2g", 1.0).toUTF8(), "1.0");
     EXPECT_EQ(ZELToolkit::ZELFormatDoubles(clip, 4).toUTF8(), "0.5 1 2.25 -3");
     EXPECT_EQ(ZELToolkit::ZELFormatDouble("%.17g", -1.0).toUTF8(), "-1");
