@@ -40,20 +40,14 @@ bench: build
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
-# Runs every fuzz target for $(SECONDS) seconds, starting from the seeds in
-# fuzz/corpus/<name>/. New inputs go to $(FUZZ_BUILD)/corpus/<name>/ and
-# crash inputs to $(FUZZ_BUILD)/artifacts/<name>/; the source tree is left
-# alone. An input that runs longer than 25 seconds counts as a hang.
+# Runs every fuzz target for $(SECONDS) seconds, $(JOBS) at a time, starting
+# from the seeds in fuzz/corpus/<name>/. New inputs go to
+# $(FUZZ_BUILD)/corpus/<name>/, crash inputs to $(FUZZ_BUILD)/artifacts/<name>/
+# and each run's output to $(FUZZ_BUILD)/logs/<name>.log; the source tree is
+# left alone. An input that runs longer than 25 seconds counts as a hang.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DZEL_BUILD_FUZZERS=ON -DZEL_BUILD_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	set -e; for target in $(FUZZ_BUILD)/bin/*_fuzz; do \
-	  name=$$(basename $$target _fuzz); \
-	  corpus=$(FUZZ_BUILD)/corpus/$$name; artifacts=$(FUZZ_BUILD)/artifacts/$$name; \
-	  mkdir -p $$corpus $$artifacts; \
-	  seeds=; if [ -d fuzz/corpus/$$name ]; then seeds=fuzz/corpus/$$name; fi; \
-	  echo "fuzz: $$name for $(SECONDS) s"; \
-	  $$target -max_total_time=$(SECONDS) -timeout=25 -print_final_stats=1 \
-	    -artifact_prefix=$$artifacts/ $$corpus $$seeds; \
-	done
+	cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
+	ls $(FUZZ_BUILD)/bin/*_fuzz | FUZZ_SECONDS=$(SECONDS) FUZZ_BUILD=$(FUZZ_BUILD) \
+	  xargs -P $(JOBS) -n 1 bash fuzz/run_target.sh

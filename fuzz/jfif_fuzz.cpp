@@ -24,7 +24,7 @@ class MemoryStream : public Tessa::DataStreamInterface {
   void read(int32_t count, void* buffer, int32_t& got) override {
     size_t n = count < 0 ? 0 : static_cast<size_t>(count);
     if (n > size_ - at_) n = size_ - at_;
-    std::memcpy(buffer, data_ + at_, n);
+    if (n > 0) std::memcpy(buffer, data_ + at_, n);
     at_ += n;
     got = static_cast<int32_t>(n);
   }

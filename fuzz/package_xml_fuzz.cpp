@@ -23,7 +23,8 @@ public:
     uint32_t available() override { return uint32_t(m_size - m_pos); }
     uint32_t read(void* buffer, uint32_t bytes) override {
         size_t n = std::min<size_t>(bytes, m_size - m_pos);
-        std::memcpy(buffer, m_data + m_pos, n);
+        if (n > 0)
+            std::memcpy(buffer, m_data + m_pos, n);
         m_pos += n;
         return uint32_t(n);
     }

@@ -25,7 +25,9 @@ class BytesStream : public Tessa::DataStreamInterface {
   BytesStream(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   void read(int32_t count, void* buffer, int32_t& bytesRead) override {
     size_t n = std::min(static_cast<size_t>(std::max(count, 0)), size_ - at_);
-    std::memcpy(buffer, data_ + at_, n);
+    // An empty input has no bytes at all (a null pointer), not even one
+    // to offset from.
+    if (n > 0) std::memcpy(buffer, data_ + at_, n);
     at_ += n;
     bytesRead = static_cast<int32_t>(n);
   }
