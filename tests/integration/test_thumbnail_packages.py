@@ -162,6 +162,13 @@ class PackageThumbnailTest(unittest.TestCase):
         write_package(hostile["missing entry"], [("a", ["a\\gone.png"])], {})
         hostile["no thumbnail"] = self.path("none.zel")
         write_package(hostile["no thumbnail"], [("a", [])], {})
+        # Formats that are identified but not decoded: PICT and CALS.
+        for kind in ("PICT", "CALS"):
+            picture = self.path("x." + kind.lower())
+            subprocess.run([IMAGEMAGICK, "-size", "8x8", "xc:red", f"{kind}:{picture}"], check=True)
+            with open(picture, "rb") as f:
+                hostile[kind] = self.path(kind + ".zel")
+                write_package(hostile[kind], [("a", ["a\\t.img"])], {"a\\t.img": f.read()})
         reference = list(self.thumbnail(self.path("does-not-exist.zel"), (96, 96)).getdata())
         self.assertEqual(len(reference), fitted(96, 96, *fallback_size())[0] * fitted(96, 96, *fallback_size())[1])
         for name, package in hostile.items():
