@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "tessa/codec/file_reader.h"
-#include "tessa/codecs/targa/exclusive_probe.h"
+#include "tessa/codec/file_writer.h"
 
 using namespace Tessa;
 
@@ -26,7 +26,7 @@ CalsFormatCodec::CalsFormatCodec()
 
 int32_t CalsFormatCodec::capabilities() const { return kCanRead | kCanWrite; }
 bool CalsFormatCodec::canCreateFile(const FileSpecifier& file) const {
-  return TessaCodecs::probeExclusiveCreate(file);
+  return canCreateImageFile(file);
 }
 bool CalsFormatCodec::supportsOption(int32_t code) const { return code == 0 || code == kStreamOption; }
 // Named CALS properties are not offered: nothing is decoded to fill them.

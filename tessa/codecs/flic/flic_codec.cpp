@@ -1,7 +1,7 @@
 #include "tessa/codecs/flic/flic_codec.h"
 
 #include "tessa/codec/file_reader.h"
-#include "tessa/codecs/targa/exclusive_probe.h"
+#include "tessa/codec/file_writer.h"
 
 using namespace Tessa;
 
@@ -16,7 +16,7 @@ constexpr uint32_t kHeaderBytes = 128;
 FlicFormatCodec::FlicFormatCodec() : IdentifyOnlyFormatCodec(kVersionRecord, {{3103, 3104}, 3100, 3101, 3102}) {}
 
 bool FlicFormatCodec::canCreateFile(const FileSpecifier& file) const {
-  return TessaCodecs::probeExclusiveCreate(file);
+  return canCreateImageFile(file);
 }
 bool FlicFormatCodec::supportsOption(int32_t code) const { return code == 0; }
 bool FlicFormatCodec::supportsProperty(int32_t, const StringBuffer&) const { return false; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tessa/codec/file_reader.h"
-#include "tessa/codecs/targa/exclusive_probe.h"
+#include "tessa/codec/file_writer.h"
 
 using namespace Tessa;
 
@@ -22,7 +22,7 @@ PictFormatCodec::PictFormatCodec()
     : IdentifyOnlyFormatCodec(kVersionRecord, {{10103, 10104}, 10100, 10101, 10102}) {}
 
 bool PictFormatCodec::canCreateFile(const FileSpecifier& file) const {
-  return TessaCodecs::probeExclusiveCreate(file);
+  return canCreateImageFile(file);
 }
 bool PictFormatCodec::supportsOption(int32_t code) const { return code == 0; }
 bool PictFormatCodec::supportsProperty(int32_t type, const StringBuffer&) const { return type == 7; }
