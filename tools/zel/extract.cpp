@@ -91,8 +91,7 @@ int RunExtract(int argc, char** argv) {
                     return kExitFailure;
                 }
             } else if (std::fwrite(buffer.data(), 1, n, stdout) != n) {
-                ReportFileError("standard output", "write failed");
-                return kExitFailure;
+                return kExitFailure;  // main reports the failed standard output
             }
         }
     } catch (const ZELCore::ZELException& e) {
@@ -104,10 +103,6 @@ int RunExtract(int argc, char** argv) {
     }
     if (file && !file->commit()) {
         ReportFileError(output, file->error());
-        return kExitFailure;
-    }
-    if (toStdout && std::fflush(stdout) != 0) {
-        ReportFileError("standard output", "write failed");
         return kExitFailure;
     }
     return kExitSuccess;

@@ -568,10 +568,8 @@ int RunInfo(int argc, char** argv) {
         ReportFileError(path, "out of memory");
         return kExitFailure;
     }
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
-        ReportFileError("standard output", "write failed");
-        return kExitFailure;
-    }
+    // A failed write shows in main's final check of standard output.
+    (void)std::fwrite(out.data(), 1, out.size(), stdout);
     if (failed)
         ReportFileError(path, "some descriptors could not be read (see \"error\" above)");
     return failed ? kExitFailure : kExitSuccess;

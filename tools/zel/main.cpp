@@ -30,6 +30,16 @@ void PrintUsage(std::FILE* to) {
     std::fputs("\nRun 'zel SUBCOMMAND --help' for the options of one.\n", to);
 }
 
+// Output is buffered, so a full disk or closed pipe may only show at the
+// final flush; any such loss turns the run into a failure.
+int FinishStandardOutput(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        zeltool::ReportFileError("standard output", "write failed");
+        return zeltool::kExitFailure;
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,11 +50,11 @@ int main(int argc, char** argv) {
     const char* name = argv[1];
     if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0) {
         PrintUsage(stdout);
-        return zeltool::kExitSuccess;
+        return FinishStandardOutput(zeltool::kExitSuccess);
     }
     for (const Subcommand& s : kSubcommands)
         if (std::strcmp(name, s.name) == 0)
-            return s.run(argc - 1, argv + 1);
+            return FinishStandardOutput(s.run(argc - 1, argv + 1));
     std::fprintf(stderr, "zel: unknown subcommand '%s'\nTry 'zel --help'.\n", name);
     return zeltool::kExitUsage;
 }
