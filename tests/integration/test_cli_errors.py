@@ -3,9 +3,11 @@ standard output, images too large to handle, bad options."""
 
 import io
 import os
+import struct
 import subprocess
 import tempfile
 import unittest
+import zlib
 
 from PIL import Image
 
@@ -50,6 +52,32 @@ class CliErrors(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertEqual(result.stderr.decode().count("zel: standard output: write failed"), 1,
                                  result.stderr)
+
+    def test_oversized_images_are_refused_in_words(self):
+        def png_chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+        big_png = (b"\x89PNG\r\n\x1a\n"
+                   + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 60000, 60000, 8, 2, 0, 0, 0))
+                   + png_chunk(b"IDAT", zlib.compress(b"\0" * 1000)) + png_chunk(b"IEND", b""))
+        big_bmp = (b"BM" + struct.pack("<IHHI", 54, 0, 0, 54)
+                   + struct.pack("<iiiHHIIiiII", 40, 60000, 60000, 1, 24, 0, 0, 2835, 2835, 0, 0))
+        jpeg = io.BytesIO()
+        Image.new("RGB", (16, 16), (200, 10, 10)).save(jpeg, "JPEG")
+        big_jpeg = bytearray(jpeg.getvalue())
+        struct.pack_into(">HH", big_jpeg, big_jpeg.find(b"\xff\xc0") + 5, 65500, 65500)
+        cases = [("big.png", big_png, []), ("big.bmp", big_bmp, []), ("big.jpg", bytes(big_jpeg), []),
+                 ("in.png", None, ["--scale", "1e9"])]
+        for name, content, options in cases:
+            for output in ("o.png", "o.tif"):
+                with self.subTest(input=name, output=output, options=options):
+                    if content is not None:
+                        with open(self.path(name), "wb") as f:
+                            f.write(content)
+                    result = zel("image", "convert", self.path(name), self.path(output), *options)
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(result.stderr.decode(),
+                                     "zel: %s: the image is too large to process\n" % self.path(name))
 
 
 if __name__ == "__main__":

@@ -26,7 +26,9 @@ private:
     Tessa::CodecList codecs_;
 };
 
-// The text of a library exception, which the call deletes.
+// What went wrong, in words, for a library exception, which the call
+// deletes. Reports whose text names only the failing operation are told
+// by their kind and code instead.
 std::string TakeMessage(Tessa::TESSAException* e);
 
 }  // namespace zeltool
