@@ -79,6 +79,18 @@ class CliErrors(unittest.TestCase):
                     self.assertEqual(result.stderr.decode(),
                                      "zel: %s: the image is too large to process\n" % self.path(name))
 
+    def test_info_and_convert_read_lzw_tiffs_alike(self):
+        tif = self.path("lzw.tif")
+        Image.new("RGB", (5, 4), (1, 2, 3)).save(tif, compression="tiff_lzw")
+        for mode, status in ((None, 0), ("0", 1), ("1", 0), ("2", 0)):
+            options = [] if mode is None else ["--tiff-lzw", mode]
+            with self.subTest(mode=mode):
+                info = zel("image", "info", *options, tif)
+                convert = zel("image", "convert", *options, tif, self.path("o.png"))
+                self.assertEqual((info.returncode, convert.returncode), (status, status), info.stderr)
+                if status == 0:
+                    self.assertIn(b"size:         5 x 4", info.stdout)
+
 
 if __name__ == "__main__":
     unittest.main()

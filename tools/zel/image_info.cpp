@@ -1,10 +1,11 @@
-// zel image info [--json] FILE
+// zel image info [--json] [--frame N] [--tiff-lzw M] FILE
 
 #include "cli.h"
 #include "image_command.h"
 #include "image_describe.h"
 #include "image_details.h"
 #include "image_session.h"
+#include "image_tiff.h"
 
 #include "tessa/codec/format_codec.h"
 #include "tessa/codec/property.h"
@@ -25,7 +26,7 @@ namespace zeltool {
 namespace {
 
 const char kHelp[] =
-    "usage: zel image info [--json] [--frame N] FILE\n"
+    "usage: zel image info [--json] [--frame N] [--tiff-lzw M] FILE\n"
     "\n"
     "Identifies the image FILE among the formats this build reads and shows its\n"
     "frames, size, colour kind, bits per pixel, orientation and the properties\n"
@@ -34,6 +35,7 @@ const char kHelp[] =
     "options:\n"
     "  --json       one JSON document on standard output\n"
     "  --frame N    describe frame N (from 0) of a multi-frame file\n"
+    "  --tiff-lzw M TIFF LZW mode: 0 none, 1 read, 2 read and write (default)\n"
     "  -h, --help   show this help\n";
 
 struct Facts {
@@ -102,7 +104,7 @@ void PrintJson(const std::string& file, const Facts& f) {
     std::printf("}}\n");
 }
 
-int Inspect(const std::string& file, bool json, int32_t frame) {
+int Inspect(const std::string& file, bool json, int32_t frame, int32_t lzwMode) {
     std::string error;
     const auto imaging = ImagingSession::start(error);
     if (!imaging) {
@@ -110,8 +112,15 @@ int Inspect(const std::string& file, bool json, int32_t frame) {
         return kExitFailure;
     }
     const Tessa::FileSpecifier spec = Tessa::FileSpecifier::forPath(file);
+    // TIFF files are read by a TIFF codec of the chosen LZW mode, as
+    // `zel image convert` reads them.
+    Tessa::TiffFormatCodec tiff(lzwMode);
     Tessa::ImageFormatCodec* codec = nullptr;
-    const Tessa::IdentifyResult result = Tessa::TESSASession::instance()->identifyFormat(spec, codec);
+    Tessa::IdentifyResult result = tiff.identify(spec, nullptr);
+    if (result != Tessa::kNotRecognized)
+        codec = &tiff;
+    else
+        result = Tessa::TESSASession::instance()->identifyFormat(spec, codec);
     Facts facts;
     Tessa::StringBuffer text;
     if (codec) {
@@ -140,20 +149,20 @@ int Inspect(const std::string& file, bool json, int32_t frame) {
         }
     }
     try {
-        Tessa::FileReadDescriptor d(spec);
-        facts.frames = d.numFrames();
-        if (frame != 0 && !d.selectFrame(frame)) {
+        std::unique_ptr<Tessa::FileReadDescriptorImp> d = OpenImageSource(file, tiff);
+        facts.frames = d->numFrames();
+        if (frame != 0 && !d->selectFrame(frame)) {
             ReportFileError(file, "has no frame " + std::to_string(frame));
             return kExitFailure;
         }
-        facts.size = d.size();
-        const Tessa::DataModel& model = d.dataModel();
+        d->getSize(facts.size);
+        const Tessa::DataModel& model = d->dataModel();
         facts.colourKind = model.colourKind();
         facts.bits = model.bitsUsed();
-        facts.orientation = d.orientation();
+        facts.orientation = d->orientation();
         if (auto* palette = dynamic_cast<const Tessa::RgbPalettedModel*>(&model))
             facts.paletteEntries = palette->numEntries();
-        std::unique_ptr<Tessa::FormatCodecPropertySetIterator> props(d.properties());
+        std::unique_ptr<Tessa::FormatCodecPropertySetIterator> props(d->properties());
         for (int32_t i = 0; props && i < props->count(); ++i)
             if (props->at(i))
                 facts.properties.emplace_back(props->at(i)->clone());
@@ -174,6 +183,7 @@ int Inspect(const std::string& file, bool json, int32_t frame) {
 int RunImageInfo(int argc, char** argv) {
     bool json = false;
     int32_t frame = 0;
+    int32_t lzwMode = TiffConvertOptions().lzwMode;
     std::vector<std::string> operands;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
@@ -194,13 +204,18 @@ int RunImageInfo(int argc, char** argv) {
             if (value.empty() || *end != '\0' || n < 0 || n > 100000)
                 return ReportUsageError("image info", "--frame needs a whole number from 0");
             frame = static_cast<int32_t>(n);
+        } else if (arg == "--tiff-lzw" && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (value != "0" && value != "1" && value != "2")
+                return ReportUsageError("image info", "--tiff-lzw needs 0, 1 or 2");
+            lzwMode = value[0] - '0';
         }
         else
             return ReportUsageError("image info", "unknown option '" + arg + "'");
     }
     if (operands.size() != 1)
         return ReportUsageError("image info", "expected one FILE");
-    return Inspect(operands[0], json, frame);
+    return Inspect(operands[0], json, frame, lzwMode);
 }
 
 }  // namespace zeltool
