@@ -11,7 +11,20 @@ namespace zelplatform {
 std::FILE* openFile(const std::string& utf8Path, const char* mode) {
     if (utf8Path.empty() || !mode)
         return nullptr;
-    return std::fopen(utf8Path.c_str(), mode);
+    // Opening a FIFO waits for a writer, possibly forever, and none can hold
+    // an archive or an image, which are read by seeking.
+    struct stat before;
+    if (stat(utf8Path.c_str(), &before) == 0 && (S_ISFIFO(before.st_mode) || S_ISSOCK(before.st_mode)))
+        return nullptr;
+    std::FILE* file = std::fopen(utf8Path.c_str(), mode);
+    // A directory opens for reading here but has no bytes, and seeking to its
+    // end answers a huge position: refuse it as the open failure it is.
+    struct stat info;
+    if (file && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
 }
 
 bool fileSize(std::FILE* file, uint64_t* size) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <random>
 #include <unistd.h>
 
@@ -96,6 +97,20 @@ bool ReplacingFile::commit() {
     handle_->fd = -1;
     if (::close(fd) != 0)
         return fail("cannot write");
+    // The bytes may have come from another opener of the same name (a codec
+    // that creates its file exclusively, owner-only): give the result the
+    // permissions of the file it replaces, or those of a new file.
+    struct stat existing;
+    mode_t mode;
+    if (::stat(target_.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::chmod(temporaryPath_.c_str(), mode) != 0)
+        return fail("cannot set its permissions");
     if (::rename(temporaryPath_.c_str(), target_.c_str()) != 0)
         return fail("cannot replace it");
     temporaryPath_.clear();

@@ -230,6 +230,23 @@ class PackageReading(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertTrue(result.stderr.startswith(b"zel: "))
 
+        # A directory or a FIFO is no package: refused at once, neither searched
+        # for an end record nor waited on for a writer.
+        fifo = self.path + ".fifo"
+        os.mkfifo(fifo)
+        for command in (["info"], ["image", "info"]):
+            for path in (os.path.dirname(self.path), fifo):
+                result = subprocess.run([ZEL] + command + [path], capture_output=True, timeout=20)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertTrue(result.stderr.startswith(b"zel: "))
+
+    def test_a_huge_attribute_does_not_stall_the_reader(self):
+        # Fed in fixed small chunks, expat rescans an open token on every
+        # chunk: this one took minutes before the chunks grew.
+        package(self.path, [("manifest.xml", manifest([section(FOLIO, "a", "x" * (48 << 20), [])]))])
+        result = subprocess.run([ZEL, "info", "--json", self.path], capture_output=True, timeout=30)
+        self.assertEqual(result.returncode, 0, result.stderr)
+
     def test_damaged_descriptor_is_reported_with_the_rest_shown(self):
         package(self.path, [
             ("manifest.xml", manifest([

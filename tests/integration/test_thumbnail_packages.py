@@ -7,6 +7,7 @@ import re
 import shutil
 import subprocess
 import sys
+import io
 import tempfile
 import time
 import unittest
@@ -73,8 +74,18 @@ class PackageThumbnailTest(unittest.TestCase):
         with Image.open(out) as im:
             return im.convert("RGB")
 
-    def assert_fitted(self, got, source, box):
+    def thumbnailer(self, package, size):
+        out = self.path("out.png")
+        r = subprocess.run([os.path.join(BIN, "zel-thumbnailer"), "-s", str(size), package, out],
+                           capture_output=True, text=True, env=self.env, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with Image.open(out) as im:
+            return im.convert("RGB")
+
+    def assert_fitted(self, got, source, box, margins=True):
         width, height, dx, dy = fitted(*box, *source.size)
+        if not margins:
+            width, height, dx, dy = width - dx, height - dy, 0, 0
         self.assertEqual(got.size, (width, height))
         expected = Image.new("RGB", (width, height), WHITE)
         expected.paste(nearest(source.convert("RGB"), width - dx, height - dy), (dx, dy))
@@ -104,11 +115,20 @@ class PackageThumbnailTest(unittest.TestCase):
 
     def test_bottom_up_pictures_are_turned_upright(self):
         picture = pattern(40, 20)
-        for name, data in (("bottom-up targa", image_bytes(picture, "TGA")),):
+        gif = image_bytes(picture.quantize(64), "GIF")
+        for name, data, reference in (("bottom-up targa", image_bytes(picture, "TGA"), picture),
+                                      ("run-length targa", self.rle_targa(picture), picture),
+                                      ("interlaced gif", gif, Image.open(io.BytesIO(gif)))):
             with self.subTest(name):
                 package = self.path("p.zel")
-                write_package(package, [("a", ["a\\t.tga"])], {"a\\t.tga": data})
-                self.assert_fitted(self.thumbnail(package, (96, 96)), picture, (96, 96))
+                write_package(package, [("a", ["a\\t.img"])], {"a\\t.img": data})
+                self.assert_fitted(self.thumbnail(package, (96, 96)), reference, (96, 96))
+                self.assert_fitted(self.thumbnailer(package, 96), reference, (96, 96), margins=False)
+
+    def rle_targa(self, picture):
+        out = io.BytesIO()
+        picture.save(out, "TGA", compression="tga_rle")
+        return out.getvalue()
 
     def test_first_decodable_thumbnail_wins(self):
         red, blue = Image.new("RGB", (40, 20), (250, 10, 10)), Image.new("RGB", (40, 20), (10, 10, 250))
@@ -142,6 +162,13 @@ class PackageThumbnailTest(unittest.TestCase):
         write_package(hostile["missing entry"], [("a", ["a\\gone.png"])], {})
         hostile["no thumbnail"] = self.path("none.zel")
         write_package(hostile["no thumbnail"], [("a", [])], {})
+        # Formats that are identified but not decoded: PICT and CALS.
+        for kind in ("PICT", "CALS"):
+            picture = self.path("x." + kind.lower())
+            subprocess.run([IMAGEMAGICK, "-size", "8x8", "xc:red", f"{kind}:{picture}"], check=True)
+            with open(picture, "rb") as f:
+                hostile[kind] = self.path(kind + ".zel")
+                write_package(hostile[kind], [("a", ["a\\t.img"])], {"a\\t.img": f.read()})
         reference = list(self.thumbnail(self.path("does-not-exist.zel"), (96, 96)).getdata())
         self.assertEqual(len(reference), fitted(96, 96, *fallback_size())[0] * fitted(96, 96, *fallback_size())[1])
         for name, package in hostile.items():

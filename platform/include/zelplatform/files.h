@@ -9,7 +9,7 @@ namespace zelplatform {
 // Files named by UTF-8 paths. Each backend converts the name to what its
 // file API takes.
 
-// Opens a file with an fopen mode; null on failure.
+// Opens a file with an fopen mode; null on failure, and for a directory.
 std::FILE* openFile(const std::string& utf8Path, const char* mode);
 
 // The size of an open file as the file system reports it.

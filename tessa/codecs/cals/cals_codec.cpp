@@ -3,11 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tessa/codec/codec_texts.h"
-#include "tessa/codec/data_stream.h"
 #include "tessa/codec/file_reader.h"
-#include "tessa/codecs/targa/exclusive_probe.h"
-#include "tessa/session/version_record.h"
+#include "tessa/codec/file_writer.h"
 
 using namespace Tessa;
 
@@ -23,33 +20,19 @@ bool recordStartsWith(const ImageFileReader& file, int64_t offset, const char* k
 }
 }  // namespace
 
-CalsReadFile::~CalsReadFile() {
-  if (stream_) stream_->close();
-}
+CalsFormatCodec::CalsFormatCodec()
+    : IdentifyOnlyFormatCodec(kVersionRecord,
+                              {{1100, 1101, 1102, 1103, 1104, 1118}, 1105, 1116, 1117}) {}
 
-void CalsFormatCodec::getVersion(int32_t& major, int32_t& minor, int32_t& build) const {
-  codecVersionFromRecord(kVersionRecord, major, minor, build);
-}
 int32_t CalsFormatCodec::capabilities() const { return kCanRead | kCanWrite; }
 bool CalsFormatCodec::canCreateFile(const FileSpecifier& file) const {
-  return TessaCodecs::probeExclusiveCreate(file);
+  return canCreateImageFile(file);
 }
-bool CalsFormatCodec::hasWeakSignature() const { return false; }
 bool CalsFormatCodec::supportsOption(int32_t code) const { return code == 0 || code == kStreamOption; }
 // Named CALS properties are not offered: nothing is decoded to fill them.
 bool CalsFormatCodec::supportsProperty(int32_t type, const StringBuffer&) const {
   return type == 3 || type == 7;
 }
-int32_t CalsFormatCodec::numVariantTexts() const { return 6; }
-void CalsFormatCodec::variantText(int32_t index, StringBuffer& out) const {
-  int32_t id = 1100;
-  if (index >= 1 && index <= 4) id = 1100 + index;
-  if (index == 5) id = 1118;
-  loadCodecText(id, out);
-}
-bool CalsFormatCodec::primaryText(StringBuffer& out) const { return loadCodecText(1105, out); }
-bool CalsFormatCodec::secondaryText(StringBuffer& out) const { return loadCodecText(1116, out); }
-bool CalsFormatCodec::creditsText(StringBuffer& out) const { return loadCodecText(1117, out); }
 
 IdentifyResult CalsFormatCodec::identify(const FileSpecifier& file, CompanionFileLocator*) const {
   ImageFileReader reader;
@@ -64,17 +47,8 @@ IdentifyResult CalsFormatCodec::identify(const FileSpecifier& file, CompanionFil
   return type == 1 ? kReadable : kUnsupportedVariant;
 }
 
-bool CalsFormatCodec::canWrite(const DataModel&, int32_t, int32_t) const { return false; }
-
-ReadImageFileInterface* CalsFormatCodec::openForRead(const FileSpecifier& file,
-                                                     CompanionFileLocator*) const {
-  return openForRead(file);
-}
-ReadImageFileInterface* CalsFormatCodec::openForRead(const FileSpecifier& file) const {
-  return new CalsReadFile(const_cast<CalsFormatCodec*>(this), file);
-}
 ReadImageFileInterface* CalsFormatCodec::openStreamForRead(DataStreamInterface* stream) const {
-  return new CalsReadFile(const_cast<CalsFormatCodec*>(this), stream);
+  return new TessaCodecs::FramelessReadFile(const_cast<CalsFormatCodec*>(this), stream);
 }
 WriteImageFileInterface* CalsFormatCodec::openStreamForWrite(DataStreamInterface*) const {
   return nullptr;

@@ -1,31 +1,19 @@
 #pragma once
 // CALS raster files: identified by their header records, not decoded. A
-// read file on one (from a file or a stream) has no frames, so callers
-// fall back as for any unreadable image.
+// read file on one may come from a file or a stream.
 
-#include "tessa/codec/format_codec.h"
-#include "tessa/codec/read_interfaces.h"
+#include "tessa/codecs/identify_only/identify_only_codec.h"
 
-class CalsFormatCodec : public Tessa::ImageFormatCodec,
+class CalsFormatCodec : public TessaCodecs::IdentifyOnlyFormatCodec,
                         public Tessa::ImageFormatCodecStreamingInterface {
  public:
-  void getVersion(int32_t& major, int32_t& minor, int32_t& build) const override;
+  CalsFormatCodec();
   int32_t capabilities() const override;
   bool canCreateFile(const Tessa::FileSpecifier& file) const override;
-  bool hasWeakSignature() const override;
   bool supportsOption(int32_t code) const override;
   bool supportsProperty(int32_t type, const Tessa::StringBuffer& name) const override;
-  int32_t numVariantTexts() const override;
-  void variantText(int32_t index, Tessa::StringBuffer& out) const override;
-  bool primaryText(Tessa::StringBuffer& out) const override;
-  bool secondaryText(Tessa::StringBuffer& out) const override;
-  bool creditsText(Tessa::StringBuffer& out) const override;
   Tessa::IdentifyResult identify(const Tessa::FileSpecifier& file,
                                  Tessa::CompanionFileLocator* locator) const override;
-  bool canWrite(const Tessa::DataModel& model, int32_t width, int32_t height) const override;
-  Tessa::ReadImageFileInterface* openForRead(const Tessa::FileSpecifier& file,
-                                             Tessa::CompanionFileLocator* locator) const override;
-  Tessa::ReadImageFileInterface* openForRead(const Tessa::FileSpecifier& file) const override;
   // Streams are accepted for reading (closed when the read file goes) and
   // refused for writing: there is no writer.
   Tessa::ReadImageFileInterface* openStreamForRead(Tessa::DataStreamInterface* stream) const override;
@@ -33,21 +21,3 @@ class CalsFormatCodec : public Tessa::ImageFormatCodec,
 };
 
 class CalsFormatCodecApiVersion : public Tessa::FormatCodecApiVersion {};
-
-class CalsReadFile : public Tessa::ReadImageFileInterface {
- public:
-  CalsReadFile(Tessa::ImageFormatCodec* codec, const Tessa::FileSpecifier& file)
-      : codec_(codec), file_(file) {}
-  CalsReadFile(Tessa::ImageFormatCodec* codec, Tessa::DataStreamInterface* stream)
-      : codec_(codec), stream_(stream) {}
-  ~CalsReadFile() override;
-  Tessa::ImageFormatCodec* codec() const override { return codec_; }
-  const Tessa::FileSpecifier& fileSpecifier() const override { return file_; }
-  int32_t numFrames() const override { return 0; }
-  Tessa::ReadImageFileFrameInterface* openFrame(int32_t) override { return nullptr; }
-
- private:
-  Tessa::ImageFormatCodec* codec_;
-  Tessa::FileSpecifier file_;
-  Tessa::DataStreamInterface* stream_ = nullptr;  // closed, not owned
-};

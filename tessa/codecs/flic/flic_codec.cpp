@@ -1,9 +1,7 @@
 #include "tessa/codecs/flic/flic_codec.h"
 
-#include "tessa/codec/codec_texts.h"
 #include "tessa/codec/file_reader.h"
-#include "tessa/codecs/targa/exclusive_probe.h"
-#include "tessa/session/version_record.h"
+#include "tessa/codec/file_writer.h"
 
 using namespace Tessa;
 
@@ -15,23 +13,13 @@ constexpr uint16_t kFlcMagic = 0xAF12;
 constexpr uint32_t kHeaderBytes = 128;
 }  // namespace
 
-void FlicFormatCodec::getVersion(int32_t& major, int32_t& minor, int32_t& build) const {
-  codecVersionFromRecord(kVersionRecord, major, minor, build);
-}
-int32_t FlicFormatCodec::capabilities() const { return kCanRead; }
+FlicFormatCodec::FlicFormatCodec() : IdentifyOnlyFormatCodec(kVersionRecord, {{3103, 3104}, 3100, 3101, 3102}) {}
+
 bool FlicFormatCodec::canCreateFile(const FileSpecifier& file) const {
-  return TessaCodecs::probeExclusiveCreate(file);
+  return canCreateImageFile(file);
 }
-bool FlicFormatCodec::hasWeakSignature() const { return false; }
 bool FlicFormatCodec::supportsOption(int32_t code) const { return code == 0; }
 bool FlicFormatCodec::supportsProperty(int32_t, const StringBuffer&) const { return false; }
-int32_t FlicFormatCodec::numVariantTexts() const { return 2; }
-void FlicFormatCodec::variantText(int32_t index, StringBuffer& out) const {
-  loadCodecText(index == 1 ? 3104 : 3103, out);
-}
-bool FlicFormatCodec::primaryText(StringBuffer& out) const { return loadCodecText(3100, out); }
-bool FlicFormatCodec::secondaryText(StringBuffer& out) const { return loadCodecText(3101, out); }
-bool FlicFormatCodec::creditsText(StringBuffer& out) const { return loadCodecText(3102, out); }
 
 IdentifyResult FlicFormatCodec::identify(const FileSpecifier& file, CompanionFileLocator*) const {
   ImageFileReader reader;
@@ -44,14 +32,4 @@ IdentifyResult FlicFormatCodec::identify(const FileSpecifier& file, CompanionFil
   const uint32_t size = le32(head);
   if (size < kHeaderBytes || size > static_cast<uint64_t>(reader.size())) return kNotRecognized;
   return kReadable;
-}
-
-bool FlicFormatCodec::canWrite(const DataModel&, int32_t, int32_t) const { return false; }
-
-ReadImageFileInterface* FlicFormatCodec::openForRead(const FileSpecifier& file,
-                                                     CompanionFileLocator*) const {
-  return openForRead(file);
-}
-ReadImageFileInterface* FlicFormatCodec::openForRead(const FileSpecifier& file) const {
-  return new FlicReadFile(const_cast<FlicFormatCodec*>(this), file);
 }

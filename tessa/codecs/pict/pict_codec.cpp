@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "tessa/codec/codec_texts.h"
 #include "tessa/codec/file_reader.h"
-#include "tessa/codecs/targa/exclusive_probe.h"
-#include "tessa/session/version_record.h"
+#include "tessa/codec/file_writer.h"
 
 using namespace Tessa;
 
@@ -20,23 +18,14 @@ constexpr uint8_t kVersionOpcode = 0x11;
 int16_t be16s(const uint8_t* p) { return static_cast<int16_t>((p[0] << 8) | p[1]); }
 }  // namespace
 
-void PictFormatCodec::getVersion(int32_t& major, int32_t& minor, int32_t& build) const {
-  codecVersionFromRecord(kVersionRecord, major, minor, build);
-}
-int32_t PictFormatCodec::capabilities() const { return kCanRead; }
+PictFormatCodec::PictFormatCodec()
+    : IdentifyOnlyFormatCodec(kVersionRecord, {{10103, 10104}, 10100, 10101, 10102}) {}
+
 bool PictFormatCodec::canCreateFile(const FileSpecifier& file) const {
-  return TessaCodecs::probeExclusiveCreate(file);
+  return canCreateImageFile(file);
 }
-bool PictFormatCodec::hasWeakSignature() const { return false; }
 bool PictFormatCodec::supportsOption(int32_t code) const { return code == 0; }
 bool PictFormatCodec::supportsProperty(int32_t type, const StringBuffer&) const { return type == 7; }
-int32_t PictFormatCodec::numVariantTexts() const { return 2; }
-void PictFormatCodec::variantText(int32_t index, StringBuffer& out) const {
-  loadCodecText(index == 1 ? 10104 : 10103, out);
-}
-bool PictFormatCodec::primaryText(StringBuffer& out) const { return loadCodecText(10100, out); }
-bool PictFormatCodec::secondaryText(StringBuffer& out) const { return loadCodecText(10101, out); }
-bool PictFormatCodec::creditsText(StringBuffer& out) const { return loadCodecText(10102, out); }
 
 IdentifyResult PictFormatCodec::identify(const FileSpecifier& file, CompanionFileLocator*) const {
   ImageFileReader reader;
@@ -55,14 +44,4 @@ IdentifyResult PictFormatCodec::identify(const FileSpecifier& file, CompanionFil
   if (b[at + 1] == 1) return kReadable;
   if (b[at + 1] == 2 && at + 2 < n && b[at + 2] == 0xFF) return kReadable;
   return kNotRecognized;
-}
-
-bool PictFormatCodec::canWrite(const DataModel&, int32_t, int32_t) const { return false; }
-
-ReadImageFileInterface* PictFormatCodec::openForRead(const FileSpecifier& file,
-                                                     CompanionFileLocator*) const {
-  return openForRead(file);
-}
-ReadImageFileInterface* PictFormatCodec::openForRead(const FileSpecifier& file) const {
-  return new PictReadFile(const_cast<PictFormatCodec*>(this), file);
 }

@@ -367,12 +367,12 @@ png_color_16 colour16(const Rgb16& c) {
 
 }  // namespace
 
-bool Encoder::writeHeader(const EncodeSpec& spec) {
+bool Encoder::writeHeader(const EncodeLayout& layout) {
   if (!isValid()) return false;
   // Everything libpng reads through pointers is laid out here, outside the
   // guarded part.
   State& s = *state_;
-  const Chunks& c = spec.chunks;
+  const Chunks& c = layout.chunks;
   s.texts.clear();
   for (const TextChunk& t : c.texts) {
     png_text entry{};
@@ -383,29 +383,29 @@ bool Encoder::writeHeader(const EncodeSpec& spec) {
     s.texts.push_back(entry);
   }
   s.palette.clear();
-  for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-    s.palette.push_back(png_color{spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+  for (size_t i = 0; i + 2 < layout.palette.size(); i += 3)
+    s.palette.push_back(png_color{layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
   s.transparentColour = colour16(c.transparentColour);
   s.background = colour16(c.background);
   s.significantBits = png_color_8{};
   s.significantBits.gray = c.significantGray;
   s.histogram.assign(c.histogram.begin(), c.histogram.end());
-  return writeHeaderGuarded(spec);
+  return writeHeaderGuarded(layout);
 }
 
-bool Encoder::writeHeaderGuarded(const EncodeSpec& spec) {
+bool Encoder::writeHeaderGuarded(const EncodeLayout& layout) {
   png_structp png = asPng(png_);
   png_infop info = asInfo(info_);
   State* s = state_.get();
-  const Chunks* c = &spec.chunks;
+  const Chunks* c = &layout.chunks;
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, spec.compressionLevel);
+  png_set_compression_level(png, layout.compressionLevel);
   if (!s->palette.empty())
     png_set_PLTE(png, info, s->palette.data(), static_cast<int>(s->palette.size()));
   if (c->hasTransparency) {
-    if (spec.colourType == kPalette)
+    if (layout.colourType == kPalette)
       png_set_tRNS(png, info, c->paletteAlpha.data(), static_cast<int>(c->paletteAlpha.size()), nullptr);
     else
       png_set_tRNS(png, info, nullptr, 0, &s->transparentColour);
@@ -420,8 +420,8 @@ bool Encoder::writeHeaderGuarded(const EncodeSpec& spec) {
   if (!s->texts.empty()) png_set_text(png, info, s->texts.data(), static_cast<int>(s->texts.size()));
   if (!s->histogram.empty()) png_set_hIST(png, info, s->histogram.data());
   png_write_info(png, info);
-  if (spec.stripFiller) png_set_filler(png, 0, PNG_FILLER_AFTER);
-  if (spec.pack) png_set_packing(png);
+  if (layout.stripFiller) png_set_filler(png, 0, PNG_FILLER_AFTER);
+  if (layout.pack) png_set_packing(png);
   return true;
 }
 

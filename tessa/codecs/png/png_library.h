@@ -176,7 +176,7 @@ class Decoder {
 // The image and chunks one PNG file is written with. Row layout: samples
 // at `bitDepth`, or one byte per sample with `pack`, and with `stripFiller`
 // a fourth byte per pixel that is dropped.
-struct EncodeSpec {
+struct EncodeLayout {
   uint32_t width = 0;
   uint32_t height = 0;
   int bitDepth = 8;
@@ -199,13 +199,13 @@ class Encoder {
   std::string error() const;
 
   // Writes the signature and every chunk before the image data.
-  bool writeHeader(const EncodeSpec& spec);
+  bool writeHeader(const EncodeLayout& layout);
   bool writeRow(const uint8_t* row);
   // Writes the image end.
   bool finish();
 
  private:
-  bool writeHeaderGuarded(const EncodeSpec& spec);
+  bool writeHeaderGuarded(const EncodeLayout& layout);
 
   struct State;
   std::unique_ptr<State> state_;

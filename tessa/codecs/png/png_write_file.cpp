@@ -12,7 +12,7 @@
 #include "tessa/codecs/png/png_format_codec.h"
 #include "tessa/codecs/png/png_library.h"
 #include "tessa/codecs/png/png_properties.h"
-#include "tessa/codecs/png/png_write_spec.h"
+#include "tessa/codecs/png/png_encode_layout.h"
 #include "tessa/correlation/correlation.h"
 #include "tessa/model/data_type.h"
 #include "tessa/rows/data_buffer.h"
@@ -181,7 +181,7 @@ void PngWriteFile::writeFrame(WriteImageFileFrameInterface& frameIn, RowIterator
   if (!frame)
     throw new FormatCodecException(kInvalidParameter, std::string(ExceptionText::kInvalidParameter) +
                                                           ": not a PNG write frame");
-  const PngLibrary::EncodeSpec spec = pngEncodeSpec(*frame);
+  const PngLibrary::EncodeLayout layout = pngEncodeLayout(*frame);
   if (rows.numRows() < frame->height() || rows.numColumns() < frame->width())
     throw new FormatCodecException(kInvalidParameter, std::string(ExceptionText::kInvalidParameter) +
                                                           ": the rows are smaller than the PNG frame");
@@ -206,7 +206,7 @@ void PngWriteFile::writeFrame(WriteImageFileFrameInterface& frameIn, RowIterator
 
   PngLibrary::Encoder encoder(*sink);
   if (!encoder.isValid()) raiseOutputError(where, "the PNG library cannot start");
-  if (!encoder.writeHeader(spec)) raiseOutputError(where, encoder.error());
+  if (!encoder.writeHeader(layout)) raiseOutputError(where, encoder.error());
 
   const int32_t inputBytes = static_cast<int32_t>(pngInputRowBytes(*frame));
   DataBuffer row(std::max(inputBytes, rows.rowBytes()));

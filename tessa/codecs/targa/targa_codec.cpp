@@ -2,8 +2,8 @@
 
 #include "tessa/codec/codec_texts.h"
 #include "tessa/codec/file_reader.h"
+#include "tessa/codec/file_writer.h"
 #include "tessa/codec/property.h"
-#include "tessa/codecs/targa/exclusive_probe.h"
 #include "tessa/codecs/targa/targa_header.h"
 #include "tessa/codecs/targa/targa_read.h"
 #include "tessa/codecs/targa/targa_write.h"
@@ -22,7 +22,7 @@ void TargaFormatCodec::getVersion(int32_t& major, int32_t& minor, int32_t& build
 }
 int32_t TargaFormatCodec::capabilities() const { return kCanRead | kCanWrite; }
 bool TargaFormatCodec::canCreateFile(const FileSpecifier& file) const {
-  return TessaCodecs::probeExclusiveCreate(file);
+  return canCreateImageFile(file);
 }
 bool TargaFormatCodec::hasWeakSignature() const { return true; }
 bool TargaFormatCodec::supportsOption(int32_t code) const { return code == 0; }

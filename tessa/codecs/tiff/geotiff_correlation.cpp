@@ -3,6 +3,8 @@
 #include <geo_tiffp.h>
 #include <geokeys.h>
 #include <geotiffio.h>
+
+#include "tessa/codecs/tiff/geotiff_library.h"
 #include <xtiffio.h>
 
 #include <memory>
@@ -62,10 +64,12 @@ GeoTiffCorrelation* GeoTiffCorrelation::read(TIFF* tif, uint32_t width, uint32_t
   const bool hasMatrix = g->transformation_.size() >= 16;
   if (!hasScale && !hasMatrix) return nullptr;
 
-  GTIF* gt = GTIFNew(tif);
+  const GeoTiffLibrary* geotiff = GeoTiffLibrary::get();
+  if (!geotiff) return nullptr;
+  GTIF* gt = geotiff->open(tif);
   if (!gt) return nullptr;
   unsigned short rasterType = RasterPixelIsArea;
-  GTIFKeyGet(gt, GTRasterTypeGeoKey, &rasterType, 0, 1);
+  geotiff->keyGet(gt, GTRasterTypeGeoKey, &rasterType, 0, 1);
   g->pixelIsArea_ = rasterType != RasterPixelIsPoint;
   // Corners of the raster, in area terms: a point raster's tie points
   // name pixel centres.
@@ -75,9 +79,9 @@ GeoTiffCorrelation* GeoTiffCorrelation::read(TIFF* tif, uint32_t width, uint32_t
   for (auto& c : corner) {
     c[0] += shift;
     c[1] += shift;
-    ok = ok && GTIFImageToPCS(gt, &c[0], &c[1]);
+    ok = ok && geotiff->imageToModel(gt, &c[0], &c[1]);
   }
-  GTIFFree(gt);
+  geotiff->close(gt);
   if (!ok) return nullptr;
   const double bx = corner[1][0] - corner[0][0], by = corner[1][1] - corner[0][1];
   const double lx = corner[2][0] - corner[0][0], ly = corner[2][1] - corner[0][1];

@@ -37,9 +37,9 @@ int32_t tiffCustomPropertyTextId(int32_t index) {
   return index >= 0 && index <= 16 ? kCustomTextIds[index] : 0;
 }
 
-TiffFormatCodec::TiffFormatCodec(int32_t lzwMode) : lzwMode_(lzwMode) {
-  ensureGeoTiffTagsRegistered();
-}
+// The GeoTIFF tags are registered when the first libtiff handle opens, not
+// here: that loads libgeotiff, which only TIFF files need.
+TiffFormatCodec::TiffFormatCodec(int32_t lzwMode) : lzwMode_(lzwMode) {}
 
 void TiffFormatCodec::getVersion(int32_t& major, int32_t& minor, int32_t& build) const {
   major = 1;

@@ -1,5 +1,7 @@
 #include "tessa/codecs/tiff/tiff_handle.h"
 
+#include "tessa/codecs/tiff/geotiff_library.h"
+
 #include <unistd.h>
 #include <xtiffio.h>
 
@@ -34,7 +36,9 @@ int keepWarning(TIFF*, void* user, const char* module, const char* fmt, va_list 
 
 void ensureGeoTiffTagsRegistered() {
   static std::once_flag once;
-  std::call_once(once, [] { XTIFFInitialize(); });
+  std::call_once(once, [] {
+    if (const GeoTiffLibrary* geotiff = GeoTiffLibrary::get()) geotiff->initializeTags();
+  });
 }
 
 std::unique_ptr<TiffHandle> TiffHandle::open(const std::string& name, const char* mode, int fd) {

@@ -48,17 +48,17 @@ ReadImageFileFrameInterface* TiffReadFile::openFrame(int32_t index) {
 }
 
 TiffReadFileFrame* TiffReadFileFrame::create(TiffReadFile* file, TiffFormatCodec* codec,
-                                             const FileSpecifier& spec, int64_t fileSize,
+                                             const FileSpecifier& specifier, int64_t fileSize,
                                              tdir_t directory,
                                              CorrelationPropertySetIterator* correlations) {
   std::unique_ptr<TiffReadFileFrame> f(new TiffReadFileFrame);
   f->file_ = file;
   f->codec_ = codec;
-  f->spec_ = spec;
+  f->specifier_ = specifier;
   f->fileSize_ = fileSize;
   f->directory_ = directory;
   f->correlations_ = correlations;
-  f->handle_ = TiffHandle::openRead(spec.path());
+  f->handle_ = TiffHandle::openRead(specifier.path());
   if (!f->handle_ || !TIFFSetDirectory(f->handle_->get(), directory)) return nullptr;
   f->layout_ = TiffLayout::read(f->handle_->get());
   if (!f->layout_.valid) return nullptr;
@@ -121,7 +121,7 @@ void TiffReadFileFrame::getPalette(int32_t count, uint8_t* triples) const {
 }
 
 RowIteratorInterface* TiffReadFileFrame::createRowIterator(const DataModel&) {
-  return TiffRowIterator::create(spec_.path(), directory_, fileSize_, damaged_);
+  return TiffRowIterator::create(specifier_.path(), directory_, fileSize_, damaged_);
 }
 
 int32_t TiffReadFileFrame::tileSize() const {

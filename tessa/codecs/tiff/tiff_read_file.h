@@ -43,7 +43,7 @@ class TiffReadFileFrame : public ReadImageFileFrameInterface, public DirectTileR
  public:
   // Null when the directory cannot be opened.
   static TiffReadFileFrame* create(TiffReadFile* file, TiffFormatCodec* codec,
-                                   const FileSpecifier& spec, int64_t fileSize, tdir_t directory,
+                                   const FileSpecifier& specifier, int64_t fileSize, tdir_t directory,
                                    CorrelationPropertySetIterator* correlations);
   ~TiffReadFileFrame() override;
 
@@ -79,7 +79,7 @@ class TiffReadFileFrame : public ReadImageFileFrameInterface, public DirectTileR
 
   TiffReadFile* file_ = nullptr;
   TiffFormatCodec* codec_ = nullptr;
-  FileSpecifier spec_;
+  FileSpecifier specifier_;
   int64_t fileSize_ = 0;
   tdir_t directory_ = 0;
   CorrelationPropertySetIterator* correlations_ = nullptr;

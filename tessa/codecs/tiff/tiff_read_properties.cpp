@@ -77,9 +77,9 @@ void TiffReadFileFrame::buildProperties(FormatCodecPropertySetIterator& set) con
   // libtiff keeps no gray response curve: read it from the directory.
   std::vector<uint16_t> curve, unit;
   if (grayPhotometric && l.bitsPerSample != 1 && l.bitsPerSample <= 16 &&
-      readRawShortTag(tif, spec_.path(), TIFFTAG_GRAYRESPONSECURVE, 1u << l.bitsPerSample, curve)) {
+      readRawShortTag(tif, specifier_.path(), TIFFTAG_GRAYRESPONSECURVE, 1u << l.bitsPerSample, curve)) {
     int32_t divisor = 100;  // the format's default unit, hundredths
-    if (readRawShortTag(tif, spec_.path(), TIFFTAG_GRAYRESPONSEUNIT, 1, unit) && unit[0] >= 1 && unit[0] <= 5)
+    if (readRawShortTag(tif, specifier_.path(), TIFFTAG_GRAYRESPONSEUNIT, 1, unit) && unit[0] >= 1 && unit[0] <= 5)
       divisor = unit[0] == 1 ? 10 : unit[0] == 2 ? 100 : unit[0] == 3 ? 1000 : unit[0] == 4 ? 10000 : 100000;
     set.adopt(new TiffGrayResponseCurve(std::move(curve), divisor));
   }

@@ -102,6 +102,55 @@ void ZELSectionDescriptorReader::onEndElement(const char* name) {
     }
 }
 
+namespace {
+
+// Hands a finished property to the filter and the reader's accept
+// operation when properties are enabled; otherwise it is released.
+template <typename Reader>
+void deliverProperty(Reader& reader, Reader* filter, bool enabled, ZELProperty* property) {
+    if (!enabled) {
+        delete property;
+        return;
+    }
+    if (filter)
+        property = filter->acceptProperty(property);
+    reader.acceptProperty(property);
+}
+
+// Hands a finished resource to the accept operation its element names, if
+// that operation is enabled; a resource nobody accepts is released.
+template <typename Reader, typename Layout>
+void deliverResource(Reader& reader, Reader* filter, uint32_t bits, const Layout& layout,
+                     const char* local, ZELResource* resource) {
+    if (zelStrEqual(local, "Resource") && (bits & layout.resource)) {
+        if (filter)
+            resource = filter->acceptResource(resource);
+        reader.acceptResource(resource);
+    } else if (zelStrEqual(local, "FontResource") && (bits & layout.fontResource) &&
+               dynamic_cast<ZELFontResource*>(resource)) {
+        auto* font = static_cast<ZELFontResource*>(resource);
+        if (filter)
+            font = filter->acceptFontResource(font);
+        reader.acceptFontResource(font);
+    } else if (zelStrEqual(local, "GraphicResource") && (bits & layout.graphicResource) &&
+               dynamic_cast<ZELGraphicResource*>(resource)) {
+        auto* graphic = static_cast<ZELGraphicResource*>(resource);
+        if (filter)
+            graphic = filter->acceptGraphicResource(graphic);
+        reader.acceptGraphicResource(graphic);
+    } else if (zelStrEqual(local, "ImageResource") && (bits & layout.imageResource) &&
+               dynamic_cast<ZELImageResource*>(resource)) {
+        auto* image = static_cast<ZELImageResource*>(resource);
+        if (filter)
+            image = filter->acceptImageResource(image);
+        reader.acceptImageResource(image);
+    } else {
+        delete resource;
+    }
+}
+
+} // namespace
+
 // --- global -----------------------------------------------------------------
 
 ZELGlobalSectionDescriptorReader::ZELGlobalSectionDescriptorReader(ZELPackageReader* reader,
@@ -167,54 +216,12 @@ void ZELGlobalSectionDescriptorReader::_endCollection() {
 }
 
 void ZELGlobalSectionDescriptorReader::_deliverProperty(ZELProperty* property) {
-    if (m_bits & 0x10) {
-        if (m_filter)
-            property = m_filter->acceptProperty(property);
-        acceptProperty(property);
-    } else {
-        delete property;
-    }
+    deliverProperty(*this, m_filter, m_bits & _layout().properties, property);
 }
 
-namespace {
-
-// Hands a finished resource to the accept operation its element names, if
-// that operation is enabled; a resource nobody accepts is released.
-template <typename Reader>
-void deliverResource(Reader& reader, Reader* filter, uint32_t bits, const uint32_t (&kindBits)[4],
-                     const char* local, ZELResource* resource) {
-    if (zelStrEqual(local, "Resource") && (bits & kindBits[0])) {
-        if (filter)
-            resource = filter->acceptResource(resource);
-        reader.acceptResource(resource);
-    } else if (zelStrEqual(local, "FontResource") && (bits & kindBits[1]) &&
-               dynamic_cast<ZELFontResource*>(resource)) {
-        auto* font = static_cast<ZELFontResource*>(resource);
-        if (filter)
-            font = filter->acceptFontResource(font);
-        reader.acceptFontResource(font);
-    } else if (zelStrEqual(local, "GraphicResource") && (bits & kindBits[2]) &&
-               dynamic_cast<ZELGraphicResource*>(resource)) {
-        auto* graphic = static_cast<ZELGraphicResource*>(resource);
-        if (filter)
-            graphic = filter->acceptGraphicResource(graphic);
-        reader.acceptGraphicResource(graphic);
-    } else if (zelStrEqual(local, "ImageResource") && (bits & kindBits[3]) &&
-               dynamic_cast<ZELImageResource*>(resource)) {
-        auto* image = static_cast<ZELImageResource*>(resource);
-        if (filter)
-            image = filter->acceptImageResource(image);
-        reader.acceptImageResource(image);
-    } else {
-        delete resource;
-    }
-}
-
-} // namespace
 
 void ZELGlobalSectionDescriptorReader::_deliverResource(const char* local, ZELResource* resource) {
-    static const uint32_t kindBits[4] = {0x80, 0x100, 0x200, 0x400};
-    deliverResource(*this, m_filter, m_bits, kindBits, local, resource);
+    deliverResource(*this, m_filter, m_bits, _layout(), local, resource);
 }
 
 // --- eFolio -----------------------------------------------------------------
@@ -269,18 +276,11 @@ void ZELEFolioSectionDescriptorReader::_startExtra(const char* local, ZELAttribu
 }
 
 void ZELEFolioSectionDescriptorReader::_deliverProperty(ZELProperty* property) {
-    if (m_bits & 0x40) {
-        if (m_filter)
-            property = m_filter->acceptProperty(property);
-        acceptProperty(property);
-    } else {
-        delete property;
-    }
+    deliverProperty(*this, m_filter, m_bits & _layout().properties, property);
 }
 
 void ZELEFolioSectionDescriptorReader::_deliverResource(const char* local, ZELResource* resource) {
-    static const uint32_t kindBits[4] = {0x100, 0x200, 0x400, 0x800};
-    deliverResource(*this, m_filter, m_bits, kindBits, local, resource);
+    deliverResource(*this, m_filter, m_bits, _layout(), local, resource);
 }
 
 // --- eVolume ----------------------------------------------------------------
@@ -325,18 +325,11 @@ void ZELEVolumeSectionDescriptorReader::_startExtra(const char* local,
 }
 
 void ZELEVolumeSectionDescriptorReader::_deliverProperty(ZELProperty* property) {
-    if (m_bits & 0x10) {
-        if (m_filter)
-            property = m_filter->acceptProperty(property);
-        acceptProperty(property);
-    } else {
-        delete property;
-    }
+    deliverProperty(*this, m_filter, m_bits & _layout().properties, property);
 }
 
 void ZELEVolumeSectionDescriptorReader::_deliverResource(const char* local, ZELResource* resource) {
-    static const uint32_t kindBits[4] = {0x80, 0x100, 0x200, 0x400};
-    deliverResource(*this, m_filter, m_bits, kindBits, local, resource);
+    deliverResource(*this, m_filter, m_bits, _layout(), local, resource);
 }
 
 } // namespace ZELToolkit

@@ -17,7 +17,12 @@ using ZELCore::ZELString;
 
 namespace {
 
-constexpr uint32_t kChunkBytes = 16384;
+// Documents are fed in chunks that start at 16 KiB and double up to 4 MiB.
+// expat rescans a token that is still open from its start on every chunk,
+// so a huge attribute fed in fixed small chunks costs time quadratic in its
+// length; growing chunks keep that near linear.
+constexpr uint32_t kFirstChunkBytes = 16384;
+constexpr uint32_t kLargestChunkBytes = 4u << 20;
 
 // What the C callbacks reach through the parser's user data. An exception
 // thrown by the callback object must not unwind through expat's C frames:
@@ -70,7 +75,8 @@ uint32_t zelReadSome(ZELCore::ZELInputStream& stream, void* buffer, uint32_t byt
 
 void zelParseXMLDocument(ZELCore::ZELInputStream& stream, ZELXMLCallback& callback,
                          bool withCharacterData, const char* function, bool* streamFailed) {
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunkBytes]);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kFirstChunkBytes]);
+    uint32_t chunkBytes = kFirstChunkBytes;
     if (!buffer)
         throw ZELCore::ZELMemoryException(u"Failed to allocate work buffer", function, ZEL_WFILE,
                                           __LINE__);
@@ -90,14 +96,21 @@ void zelParseXMLDocument(ZELCore::ZELInputStream& stream, ZELXMLCallback& callba
 
     auto readChunk = [&]() -> uint32_t {
         try {
-            return zelReadSome(stream, buffer.get(), kChunkBytes, function);
+            return zelReadSome(stream, buffer.get(), chunkBytes, function);
         } catch (...) {
             if (streamFailed)
                 *streamFailed = true;
             throw;
         }
     };
-    while (stream.available() > 0) {
+    for (bool first = true; stream.available() > 0; first = false) {
+        if (!first && chunkBytes < kLargestChunkBytes) {
+            std::unique_ptr<char[]> larger(new (std::nothrow) char[chunkBytes * 2]);
+            if (larger) {
+                buffer = std::move(larger);
+                chunkBytes *= 2;
+            }
+        }
         uint32_t n = readChunk();
         if (n > 0 && buffer[n - 1] == '\0')
             --n;

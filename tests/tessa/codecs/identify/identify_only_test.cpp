@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../../support/test_session.h"
+#include "tessa/codec/codec_texts.h"
+#include "tessa/codec/data_stream.h"
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codecs/cals/cals_codec.h"
 #include "tessa/codecs/flic/flic_codec.h"
@@ -172,4 +175,75 @@ TEST(IdentifyOnlyCodecs, IdentifyImageMagickPictAndCals) {
   EXPECT_EQ(cals_.identify(FileSpecifier::forPath(calsPath), nullptr), Tessa::kReadable);
   EXPECT_EQ(pict_.identify(FileSpecifier::forPath(calsPath), nullptr), Tessa::kNotRecognized);
   EXPECT_EQ(cals_.identify(FileSpecifier::forPath(pictPath), nullptr), Tessa::kNotRecognized);
+}
+
+// Every text answers from its own id, and a variant index past the list
+// answers the first variant's text.
+TEST(IdentifyOnlyCodecs, LoadTheirTextsById) {
+  TessaTest::TempDir dir;
+  FlicFormatCodec flic;
+  PictFormatCodec pict_;
+  CalsFormatCodec cals_;
+  RlcFormatCodec rlc;
+  Ig4FormatCodec ig4;
+  struct Texts {
+    Tessa::ImageFormatCodec* codec;
+    std::vector<int32_t> variants;
+    int32_t primary, secondary, credits;
+  } rows[] = {
+      {&flic, {3103, 3104}, 3100, 3101, 3102},
+      {&pict_, {10103, 10104}, 10100, 10101, 10102},
+      {&cals_, {1100, 1101, 1102, 1103, 1104, 1118}, 1105, 1116, 1117},
+      {&rlc, {12103}, 12100, 12101, 12102},
+      {&ig4, {6103}, 6100, 6101, 6102},
+  };
+  std::string table;
+  for (const Texts& t : rows) {
+    for (int32_t id : t.variants) table += std::to_string(id) + " t" + std::to_string(id) + "\n";
+    for (int32_t id : {t.primary, t.secondary, t.credits})
+      table += std::to_string(id) + " t" + std::to_string(id) + "\n";
+  }
+  const std::string path = dir.file("texts.txt");
+  TessaTest::writeFile(path, table);
+  Tessa::setCodecTextsPath(path);
+  auto text = [](int32_t id) { return "t" + std::to_string(id); };
+  for (const Texts& t : rows) {
+    Tessa::StringBuffer out;
+    const int32_t count = static_cast<int32_t>(t.variants.size());
+    for (int32_t i = 0; i <= count; ++i) {
+      t.codec->variantText(i, out);
+      EXPECT_EQ(out.text(), text(t.variants[i < count ? size_t(i) : 0])) << t.primary << " variant " << i;
+    }
+    EXPECT_TRUE(t.codec->primaryText(out));
+    EXPECT_EQ(out.text(), text(t.primary));
+    EXPECT_TRUE(t.codec->secondaryText(out));
+    EXPECT_EQ(out.text(), text(t.secondary));
+    EXPECT_TRUE(t.codec->creditsText(out));
+    EXPECT_EQ(out.text(), text(t.credits));
+  }
+  Tessa::setCodecTextsPath("");
+}
+
+// Records whether it was closed; reads nothing.
+class ClosingStream : public Tessa::DataStreamInterface {
+ public:
+  void read(int32_t, void*, int32_t& bytesRead) override { bytesRead = 0; }
+  bool write(int32_t, const void*) override { return false; }
+  bool setMode(int32_t) override { return true; }
+  bool rewind() override { return true; }
+  void close() override { closed = true; }
+  bool closed = false;
+};
+
+TEST(IdentifyOnlyCodecs, CalsStreamReadFileHasNoFramesAndClosesTheStream) {
+  CalsFormatCodec cals_;
+  ClosingStream stream;
+  {
+    std::unique_ptr<Tessa::ReadImageFileInterface> file(cals_.openStreamForRead(&stream));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->numFrames(), 0);
+    EXPECT_EQ(file->codec(), &cals_);
+    EXPECT_FALSE(stream.closed);
+  }
+  EXPECT_TRUE(stream.closed);
 }

@@ -1,4 +1,4 @@
-#include "tessa/codecs/png/png_write_spec.h"
+#include "tessa/codecs/png/png_encode_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@ namespace Tessa {
 
 namespace {
 
-using PngLibrary::EncodeSpec;
+using PngLibrary::EncodeLayout;
 
 [[noreturn]] void refuse(const std::string& why) {
   throw new FormatCodecException(kInvalidParameter,
@@ -54,7 +54,7 @@ bool isValidKeyword(const std::string& k) {
   return true;
 }
 
-void applyCompression(const FormatCodecPropertyInterface& p, EncodeSpec& s) {
+void applyCompression(const FormatCodecPropertyInterface& p, EncodeLayout& s) {
   if (auto* png = dynamic_cast<const PngCompression*>(&p)) {
     s.compressionLevel = png->level();
   } else if (auto* set = dynamic_cast<const FormatCodecExclusivePropertySetInterface*>(&p)) {
@@ -63,7 +63,7 @@ void applyCompression(const FormatCodecPropertyInterface& p, EncodeSpec& s) {
   }
 }
 
-void applyDensity(const FormatCodecDensity& d, EncodeSpec& s) {
+void applyDensity(const FormatCodecDensity& d, EncodeLayout& s) {
   PngLibrary::Chunks& c = s.chunks;
   const int32_t unit = d.unit();
   if (unit == FormatCodecDensity::kNoUnit) {
@@ -81,7 +81,7 @@ void applyDensity(const FormatCodecDensity& d, EncodeSpec& s) {
   c.hasDensity = true;
 }
 
-void applyTransparency(const FormatCodecTransparency& t, int32_t paletteCount, EncodeSpec& s) {
+void applyTransparency(const FormatCodecTransparency& t, int32_t paletteCount, EncodeLayout& s) {
   PngLibrary::Chunks& c = s.chunks;
   switch (s.colourType) {
     case PngLibrary::kRgb:
@@ -117,7 +117,7 @@ void applyTransparency(const FormatCodecTransparency& t, int32_t paletteCount, E
   }
 }
 
-void applyBackground(const FormatCodecColorProperty& b, int32_t paletteCount, EncodeSpec& s) {
+void applyBackground(const FormatCodecColorProperty& b, int32_t paletteCount, EncodeLayout& s) {
   PngLibrary::Chunks& c = s.chunks;
   const uint32_t v = b.colour();
   switch (s.colourType) {
@@ -152,7 +152,7 @@ void applyBackground(const FormatCodecColorProperty& b, int32_t paletteCount, En
   c.hasBackground = true;
 }
 
-void applyNamed(const FormatCodecPropertyInterface& p, int32_t paletteCount, EncodeSpec& s) {
+void applyNamed(const FormatCodecPropertyInterface& p, int32_t paletteCount, EncodeLayout& s) {
   PngLibrary::Chunks& c = s.chunks;
   if (auto* gamma = dynamic_cast<const PngGamma*>(&p)) {
     if (std::isfinite(gamma->value()) && gamma->value() > 0 && gamma->value() <= 21474.0) {
@@ -204,9 +204,9 @@ int64_t pngInputRowBytes(const PngWriteFileFrame& frame) {
   }
 }
 
-EncodeSpec pngEncodeSpec(const PngWriteFileFrame& f) {
+EncodeLayout pngEncodeLayout(const PngWriteFileFrame& f) {
   if (!f.isReady()) refuse("the PNG frame needs a size, a colour kind and bits per pixel");
-  EncodeSpec s;
+  EncodeLayout s;
   s.width = static_cast<uint32_t>(f.width());
   s.height = static_cast<uint32_t>(f.height());
   if (pngInputRowBytes(f) > kMaxAllocationBytes) refuse("PNG rows of this width are too large");

@@ -9,7 +9,7 @@ class PngWriteFileFrame;
 
 // The header, palette, chunks and row layout of the file. Raises
 // FormatCodecException (6) for settings PNG cannot hold.
-PngLibrary::EncodeSpec pngEncodeSpec(const PngWriteFileFrame& frame);
+PngLibrary::EncodeLayout pngEncodeLayout(const PngWriteFileFrame& frame);
 
 // Bytes of one input row for the frame (4 per RGB pixel, 1 per palette
 // or gray pixel, 1 bit per bitonal pixel).
