@@ -211,40 +211,19 @@ bool BmpWriteFileFrame::settingsFit() const {
 
 // Write file
 
-BmpWriteFile::BmpWriteFile(const BmpFormatCodec* codec) : codec_(codec) {}
+BmpWriteFile::BmpWriteFile(const BmpFormatCodec* codec)
+    : SingleFrameWriteFile(codec, "BMP does not support multiple frames") {}
 
 WriteImageFileFrameInterface* BmpWriteFile::createFrame() { return new BmpWriteFileFrame(); }
-
-ImageFormatCodec* BmpWriteFile::codec() const { return const_cast<BmpFormatCodec*>(codec_); }
-
-bool BmpWriteFile::setFileSpecifier(const FileSpecifier& file) {
-  if (file.kind() != FileSpecifier::kLocalPath) return false;
-  file_ = file;
-  return !written_ && out_.create(file);
-}
 
 void BmpWriteFile::writeFrame(WriteImageFileFrameInterface& frameInterface, RowIteratorInterface& rows) {
   const auto* frame = dynamic_cast<const BmpWriteFileFrame*>(&frameInterface);
   if (!frame) fail(kBmpInvalidFrame, "Invalid Frame Attributes");
   if (!frame->isReady()) fail(kBmpPropertiesNotSet, "Required Properties Not Set");
-  if (rows.numRows() < 1 || rows.numColumns() < 1) fail(kBmpInvalidIteratorSize, "Invalid RowIterator dimensions");
-  if (rows.numRows() != frame->height_ || rows.numColumns() != frame->width_)
-    fail(kBmpIteratorMismatch, "RowIterator-Set Parameters mismatch");
-  if (!frame->settingsFit()) fail(kBmpParametersMismatch, "Parameters Set mismatch");
-  if (written_) fail(kBmpMultipleFrames, "BMP does not support multiple frames");
-  if (rows.rowBytes() < inputRowBytes(frame->colourKind_, frame->width_))
-    fail(kBmpIteratorMismatch, "RowIterator-Set Parameters mismatch");
-  if (!out_.isOpen()) fail(kBmpWriteFailed, "Write error");
+  checkFrame({frame->width_, frame->height_, frame->settingsFit(), inputRowBytes(frame->colourKind_, frame->width_)},
+             rows);
   write(*frame, rows);
-  written_ = true;
-  out_.keep();
-}
-
-void BmpWriteFile::put(int64_t offset, const void* data, int64_t count) {
-  if (!out_.writeAt(offset, data, count)) {
-    out_.discard();
-    fail(kBmpWriteFailed, "Write error");
-  }
+  keepFile();
 }
 
 void BmpWriteFile::write(const BmpWriteFileFrame& frame, RowIteratorInterface& rows) {
@@ -270,7 +249,7 @@ void BmpWriteFile::write(const BmpWriteFileFrame& frame, RowIteratorInterface& r
   putLe32(h + 42, static_cast<uint32_t>(frame.yPixelsPerMetre_));
   putLe32(h + 46, static_cast<uint32_t>(frame.tableEntries_));
   std::memcpy(h + kHeadersBytes, frame.table_, 4 * static_cast<size_t>(frame.tableEntries_));
-  put(0, headers.data(), pixelOffset);
+  writeAt(0, headers.data(), pixelOffset);
 
   const bool gray = frame.colourKind_ == kColourGray;
   DataBuffer input(std::max<int32_t>(rows.rowBytes(), static_cast<int32_t>(inputRowBytes(frame.colourKind_, width))));
@@ -315,7 +294,7 @@ void BmpWriteFile::write(const BmpWriteFileFrame& frame, RowIteratorInterface& r
       }
     }
     // Rows are stored bottom-up: the top row goes last in the file.
-    put(pixelOffset + (height - 1 - r) * stride, stored.data(), stride);
+    writeAt(pixelOffset + (height - 1 - r) * stride, stored.data(), stride);
     if (r + 1 < height) rows.next();
   }
   rows.finish();

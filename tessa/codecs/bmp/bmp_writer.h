@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "tessa/codec/file_writer.h"
 #include "tessa/codec/write_interfaces.h"
 #include "tessa/codecs/bmp/bmp_properties.h"
+#include "tessa/codecs/single_frame/single_frame_write_file.h"
 
 class BmpFormatCodec;
 
@@ -64,23 +64,12 @@ class BmpWriteFileFrame : public Tessa::WriteImageFileFrameInterface {
   BmpPropertySetIterator properties_;
 };
 
-class BmpWriteFile : public Tessa::WriteImageFileInterface {
+class BmpWriteFile : public TessaCodecs::SingleFrameWriteFile {
  public:
   explicit BmpWriteFile(const BmpFormatCodec* codec);
   Tessa::WriteImageFileFrameInterface* createFrame() override;
-  Tessa::ImageFormatCodec* codec() const override;
-  // Creates the file; false for another kind or a path that exists.
-  bool setFileSpecifier(const Tessa::FileSpecifier& file) override;
-  const Tessa::FileSpecifier& fileSpecifier() const override { return file_; }
   void writeFrame(Tessa::WriteImageFileFrameInterface& frame, Tessa::RowIteratorInterface& rows) override;
 
  private:
   void write(const BmpWriteFileFrame& frame, Tessa::RowIteratorInterface& rows);
-  void put(int64_t offset, const void* data, int64_t count);
-
-  const BmpFormatCodec* codec_;
-  Tessa::FileSpecifier file_;
-  // Removes the file when destroyed before a frame was written.
-  Tessa::ImageFileWriter out_;
-  bool written_ = false;
 };

@@ -161,32 +161,18 @@ bool PcxWriteFileFrame::settingsFit() const {
 
 // Write file
 
-PcxWriteFile::PcxWriteFile(const PcxFormatCodec* codec) : codec_(codec) {}
+PcxWriteFile::PcxWriteFile(const PcxFormatCodec* codec)
+    : SingleFrameWriteFile(codec, "PCX does not support multiple frames") {}
 
 WriteImageFileFrameInterface* PcxWriteFile::createFrame() { return new PcxWriteFileFrame(); }
-
-ImageFormatCodec* PcxWriteFile::codec() const { return const_cast<PcxFormatCodec*>(codec_); }
-
-bool PcxWriteFile::setFileSpecifier(const FileSpecifier& file) {
-  if (file.kind() != FileSpecifier::kLocalPath) return false;
-  file_ = file;
-  return !frameWritten_ && out_.create(file);
-}
 
 void PcxWriteFile::writeFrame(WriteImageFileFrameInterface& frameInterface, RowIteratorInterface& rows) {
   const auto* frame = dynamic_cast<const PcxWriteFileFrame*>(&frameInterface);
   if (!frame) fail(kPcxInvalidFrame, "Invalid Frame Attributes");
   if (!frame->isReady()) fail(kPcxPropertiesNotSet, "Required Properties Not Set");
-  if (rows.numRows() < 1 || rows.numColumns() < 1) fail(kPcxInvalidIteratorSize, "Invalid RowIterator dimensions");
-  if (rows.numRows() != frame->height() || rows.numColumns() != frame->width())
-    fail(kPcxIteratorMismatch, "RowIterator-Set Parameters mismatch");
-  if (!frame->settingsFit()) fail(kPcxParametersMismatch, "Parameters Set mismatch");
-  if (frameWritten_) fail(kPcxMultipleFrames, "PCX does not support multiple frames");
-  if (rows.rowBytes() < frame->bytesPerLine()) fail(kPcxIteratorMismatch, "RowIterator-Set Parameters mismatch");
-  if (!out_.isOpen()) fail(kPcxWriteFailed, "Write error");
+  checkFrame({frame->width(), frame->height(), frame->settingsFit(), frame->bytesPerLine()}, rows);
   write(*frame, rows);
-  frameWritten_ = true;
-  out_.keep();
+  keepFile();
 }
 
 void PcxWriteFile::append(const uint8_t* data, size_t count) {
@@ -196,12 +182,9 @@ void PcxWriteFile::append(const uint8_t* data, size_t count) {
 
 void PcxWriteFile::flush() {
   if (pending_.empty()) return;
-  if (!out_.writeAt(written_, pending_.data(), static_cast<int64_t>(pending_.size()))) {
-    out_.discard();
-    pending_.clear();
-    fail(kPcxWriteFailed, "Write error");
-  }
-  written_ += static_cast<int64_t>(pending_.size());
+  const int64_t count = static_cast<int64_t>(pending_.size());
+  writeAt(bytesWritten_, pending_.data(), count);
+  bytesWritten_ += count;
   pending_.clear();
 }
 
@@ -221,7 +204,7 @@ void PcxWriteFile::write(const PcxWriteFileFrame& frame, RowIteratorInterface& r
   header[65] = 1;
   putLe16(header + 66, static_cast<uint32_t>(lineBytes));
   pending_.clear();
-  written_ = 0;
+  bytesWritten_ = 0;
   append(header, sizeof header);
 
   DataBuffer input(std::max<int32_t>(rows.rowBytes(), static_cast<int32_t>(lineBytes)));

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "tessa/codec/file_writer.h"
 #include "tessa/codec/write_interfaces.h"
 #include "tessa/codecs/pcx/pcx_properties.h"
+#include "tessa/codecs/single_frame/single_frame_write_file.h"
 
 class PcxFormatCodec;
 
@@ -67,14 +67,10 @@ class PcxWriteFileFrame : public Tessa::WriteImageFileFrameInterface {
   PcxPropertySetIterator properties_;
 };
 
-class PcxWriteFile : public Tessa::WriteImageFileInterface {
+class PcxWriteFile : public TessaCodecs::SingleFrameWriteFile {
  public:
   explicit PcxWriteFile(const PcxFormatCodec* codec);
   Tessa::WriteImageFileFrameInterface* createFrame() override;
-  Tessa::ImageFormatCodec* codec() const override;
-  // Creates the file; false for another kind or a path that exists.
-  bool setFileSpecifier(const Tessa::FileSpecifier& file) override;
-  const Tessa::FileSpecifier& fileSpecifier() const override { return file_; }
   void writeFrame(Tessa::WriteImageFileFrameInterface& frame, Tessa::RowIteratorInterface& rows) override;
 
  private:
@@ -83,13 +79,8 @@ class PcxWriteFile : public Tessa::WriteImageFileInterface {
   void append(const uint8_t* data, size_t count);
   void flush();
 
-  const PcxFormatCodec* codec_;
-  Tessa::FileSpecifier file_;
-  // Removes the file when destroyed before a frame was written.
-  Tessa::ImageFileWriter out_;
   std::vector<uint8_t> pending_;
-  int64_t written_ = 0;  // bytes in the file so far
-  bool frameWritten_ = false;
+  int64_t bytesWritten_ = 0;  // bytes in the file so far
 };
 
 // Run-length codes one scan line: runs of equal bytes as a count byte
