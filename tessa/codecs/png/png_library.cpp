@@ -29,6 +29,13 @@ void recordError(png_structp png, png_const_charp message) {
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
+// libpng only warns about a chunk longer than its allocation limit, and
+// then allocates the declared length anyway: a few bytes of file could
+// claim two gigabytes. Such a chunk ends the read as a damaged file.
+void readWarning(png_structp png, png_const_charp message) {
+  if (message && std::strstr(message, "chunk data is too large")) recordError(png, message);
+}
+
 void readFromSource(png_structp png, png_bytep data, size_t count) {
   auto* source = static_cast<ByteSource*>(png_get_io_ptr(png));
   bool ok = false;
@@ -111,7 +118,7 @@ struct Decoder::State {
 Decoder::Decoder(ByteSource& source) : state_(new State) {
   // libpng refuses structures made for another version than its own.
   png_structp png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_->error, recordError, ignoreWarning);
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_->error, recordError, readWarning);
   if (!png) return;
   png_infop info = png_create_info_struct(png);
   if (!info) {

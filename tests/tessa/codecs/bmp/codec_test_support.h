@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the BMP and PCX codec tests: a row iterator over rows
-// in memory (the writers' input), reading every row of a frame, and
+// in memory (the writers' input), reading every row of a frame or file, and
 // little-endian byte building.
 
 #include <cstdint>
@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "tessa/codec/format_codec.h"
 #include "tessa/codec/read_interfaces.h"
+#include "tessa/model/data_model.h"
 #include "tessa/rows/data_buffer.h"
 
 namespace CodecTest {
@@ -56,6 +58,18 @@ inline std::vector<Bytes> readRows(Tessa::RowIteratorInterface& rows) {
   }
   rows.finish();
   return out;
+}
+
+// The rows of a file's first frame as RGB, and its colour kind; no rows
+// when the frame does not open.
+inline std::vector<Bytes> readFirstFrame(const Tessa::ImageFormatCodec& codec, const std::string& path,
+                                         int32_t* kind = nullptr) {
+  std::unique_ptr<Tessa::ReadImageFileInterface> file(codec.openForRead(Tessa::FileSpecifier::forPath(path)));
+  std::unique_ptr<Tessa::ReadImageFileFrameInterface> frame(file->openFrame(0));
+  if (!frame) return {};
+  if (kind) *kind = frame->colourKind();
+  std::unique_ptr<Tessa::RowIteratorInterface> it(frame->createRowIterator(Tessa::RgbModel()));
+  return readRows(*it);
 }
 
 inline void putLe16(Bytes& b, uint32_t v) {

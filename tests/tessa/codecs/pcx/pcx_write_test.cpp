@@ -40,12 +40,7 @@ class PcxWrite : public ::testing::Test {
     });
   }
   std::vector<Bytes> readBack(const std::string& name, int32_t* kind = nullptr) {
-    std::unique_ptr<Tessa::ReadImageFileInterface> file(codec_.openForRead(FileSpecifier::forPath(dir_.file(name))));
-    std::unique_ptr<Tessa::ReadImageFileFrameInterface> frame(file->openFrame(0));
-    if (!frame) return {};
-    if (kind) *kind = frame->colourKind();
-    std::unique_ptr<Tessa::RowIteratorInterface> it(frame->createRowIterator(Tessa::RgbModel()));
-    return readRows(*it);
+    return readFirstFrame(codec_, dir_.file(name), kind);
   }
 
   TessaTest::TempDir dir_;
