@@ -7,6 +7,7 @@
 #include "zelcore/zip/ZipErrorMapping.h"
 #include "zelcore/zip/ZipHandles.h"
 
+#include <memory>
 #include <new>
 
 namespace ZELCore {
@@ -185,13 +186,9 @@ ZELUnzippingInputStream* ZELZipFileDescriptor::unzip(const ZELString& name, cons
     auto* stream = new (std::nothrow) ZELUnzippingInputStream(m_reading);
     if (!stream)
         ZEL_THROW(ZELMemoryException, u"Failed to allocate unzipping reader stream", kFunction);
-    try {
-        stream->open(name, password);
-    } catch (...) {
-        delete stream;
-        throw;
-    }
-    return stream;
+    std::unique_ptr<ZELUnzippingInputStream> owned(stream);  // freed if open throws
+    owned->open(name, password);
+    return owned.release();
 }
 
 ZELZippingOutputStream* ZELZipFileDescriptor::zip(const ZELString& name, const ZELString& password)
@@ -202,13 +199,9 @@ ZELZippingOutputStream* ZELZipFileDescriptor::zip(const ZELString& name, const Z
     auto* stream = new (std::nothrow) ZELZippingOutputStream(m_writing, m_mode);
     if (!stream)
         ZEL_THROW(ZELMemoryException, u"Failed to allocate zipping writer stream", kFunction);
-    try {
-        stream->open(name, password);
-    } catch (...) {
-        delete stream;
-        throw;
-    }
-    return stream;
+    std::unique_ptr<ZELZippingOutputStream> owned(stream);  // freed if open throws
+    owned->open(name, password);
+    return owned.release();
 }
 
 } // namespace ZELCore
