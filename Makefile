@@ -4,6 +4,8 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 SECONDS ?= 60
+# Fuzz targets run side by side, each with up to 2 GB of memory: at most 4.
+FUZZ_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 4 ] && n=4; echo $$n)
 
 .PHONY: all deps configure build run test asan bench fuzz clean
 
@@ -40,7 +42,7 @@ bench: build
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
-# Runs every fuzz target for $(SECONDS) seconds, $(JOBS) at a time, starting
+# Runs every fuzz target for $(SECONDS) seconds, $(FUZZ_JOBS) at a time, starting
 # from the seeds in fuzz/corpus/<name>/. New inputs go to
 # $(FUZZ_BUILD)/corpus/<name>/, crash inputs to $(FUZZ_BUILD)/artifacts/<name>/
 # and each run's output to $(FUZZ_BUILD)/logs/<name>.log; the source tree is
@@ -50,4 +52,4 @@ fuzz: deps
 	  -DZEL_BUILD_FUZZERS=ON -DZEL_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
 	ls $(FUZZ_BUILD)/bin/*_fuzz | FUZZ_SECONDS=$(SECONDS) FUZZ_BUILD=$(FUZZ_BUILD) \
-	  xargs -P $(JOBS) -n 1 bash fuzz/run_target.sh
+	  xargs -P $(FUZZ_JOBS) -n 1 bash fuzz/run_target.sh
