@@ -91,6 +91,19 @@ class CliErrors(unittest.TestCase):
                 if status == 0:
                     self.assertIn(b"size:         5 x 4", info.stdout)
 
+    def test_jpeg_quality_defaults_to_the_documented_100(self):
+        source = self.path("noise.png")
+        Image.frombytes("RGB", (32, 32), bytes((i * 7919) % 251 for i in range(32 * 32 * 3))).save(source)
+        outputs = {}
+        for name, options in (("default", []), ("100", ["--quality", "100"]), ("75", ["--quality", "75"])):
+            target = self.path(name + ".jpg")
+            self.assertEqual(zel("image", "convert", source, target, *options).returncode, 0)
+            with open(target, "rb") as f:
+                outputs[name] = f.read()
+        self.assertEqual(outputs["default"], outputs["100"])
+        self.assertNotEqual(outputs["default"], outputs["75"])
+        self.assertIn(b"default 100", zel("image", "convert", "--help").stdout)
+
 
 if __name__ == "__main__":
     unittest.main()

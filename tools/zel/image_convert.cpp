@@ -65,10 +65,11 @@ struct Options {
     bool jpegOnly() const { return quality >= 0 || progressive || !comments.empty(); }
 };
 
-// The JPEG settings of the options, after the source's properties.
+// The JPEG settings of the options, after the source's properties. The
+// quality is always given: a writer left without one falls back to a lower
+// quality than its property's default.
 void AddJpegOptions(const Options& o, Tessa::FormatCodecPropertySetIterator& properties) {
-    if (o.quality >= 0)
-        properties.adopt(new Tessa::JfifCompression(o.quality));
+    properties.adopt(o.quality >= 0 ? new Tessa::JfifCompression(o.quality) : new Tessa::JfifCompression());
     if (o.progressive)
         properties.adopt(new Tessa::JfifProgressiveOutput(true));
     for (const std::string& c : o.comments)
@@ -120,7 +121,8 @@ int Convert(const std::string& input, const std::string& output, const Options& 
     }
     try {
         std::unique_ptr<Tessa::FormatCodecPropertySetIterator> properties(source->properties());
-        AddJpegOptions(options, *properties);
+        if (std::string(writer->format) == "JPEG")
+            AddJpegOptions(options, *properties);
         // A scale of 1 keeps the size and turns the rows upright.
         const int32_t code = options.filter | (options.reducedDecode ? Tessa::kReducedDecodeFlag : 0);
         std::unique_ptr<Tessa::RowProviderInterface> rows(source->createScaledRowProvider(options.scale, code));
