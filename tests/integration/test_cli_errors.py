@@ -104,6 +104,15 @@ class CliErrors(unittest.TestCase):
         self.assertNotEqual(outputs["default"], outputs["75"])
         self.assertIn(b"default 100", zel("image", "convert", "--help").stdout)
 
+    def test_info_lists_only_filled_correlations(self):
+        gif = self.path("in.gif")
+        Image.new("P", (6, 5), 3).save(gif)
+        self.assertNotIn(b" file:", zel("image", "info", gif).stdout)
+        with open(self.path("in.gfw"), "w") as f:
+            f.write("2\n0\n0\n-2\n100\n200\n")
+        lines = [l for l in zel("image", "info", gif).stdout.decode().splitlines() if " file:" in l]
+        self.assertEqual(lines, ["  World file: origin 99, 191; pixel 2 x 2; rotation 0"])
+
 
 if __name__ == "__main__":
     unittest.main()

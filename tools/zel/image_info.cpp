@@ -10,6 +10,7 @@
 #include "tessa/codec/format_codec.h"
 #include "tessa/codec/property.h"
 #include "tessa/codec/read_interfaces.h"
+#include "tessa/correlation/correlation.h"
 #include "tessa/descriptor/file_read_descriptor.h"
 #include "tessa/model/data_model.h"
 #include "tessa/session/exceptions.h"
@@ -163,9 +164,14 @@ int Inspect(const std::string& file, bool json, int32_t frame, int32_t lzwMode) 
         if (auto* palette = dynamic_cast<const Tessa::RgbPalettedModel*>(&model))
             facts.paletteEntries = palette->numEntries();
         std::unique_ptr<Tessa::FormatCodecPropertySetIterator> props(d->properties());
-        for (int32_t i = 0; props && i < props->count(); ++i)
-            if (props->at(i))
-                facts.properties.emplace_back(props->at(i)->clone());
+        for (int32_t i = 0; props && i < props->count(); ++i) {
+            const Tessa::FormatCodecPropertyInterface* p = props->at(i);
+            // Codecs list every companion-file correlation they support;
+            // only those a companion file actually filled in say anything.
+            auto* correlation = dynamic_cast<const Tessa::FormatCodecCorrelation*>(p);
+            if (p && (!correlation || correlation->isValid()))
+                facts.properties.emplace_back(p->clone());
+        }
     } catch (Tessa::TESSAException* e) {
         ReportFileError(file, facts.format + " image that cannot be opened: " + TakeMessage(e));
         return kExitFailure;
