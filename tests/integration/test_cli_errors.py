@@ -113,6 +113,27 @@ class CliErrors(unittest.TestCase):
         lines = [l for l in zel("image", "info", gif).stdout.decode().splitlines() if " file:" in l]
         self.assertEqual(lines, ["  World file: origin 99, 191; pixel 2 x 2; rotation 0"])
 
+    def test_damaged_gif_converts_to_every_palette_format(self):
+        gif = self.path("c32.gif")
+        image = Image.new("P", (40, 40))
+        image.putpalette([(i * 8) % 256 for i in range(96)])
+        image.putdata([(x * y) % 32 for y in range(40) for x in range(40)])
+        image.save(gif)
+        with open(gif, "rb") as f:
+            damaged = f.read()[:521]
+        with open(gif, "wb") as f:
+            f.write(damaged)
+        for extension in ("png", "bmp", "tga", "tif", "pcx"):
+            with self.subTest(extension=extension):
+                output = self.path("o." + extension)
+                result = zel("image", "convert", gif, output)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with Image.open(output) as written:
+                    written.load()
+                    self.assertEqual(written.size, (40, 40))
+                    self.assertEqual(written.getpixel((0, 0)), 0)
+                    self.assertEqual(written.getpixel((39, 39)), 255)  # where the data ran out
+
 
 if __name__ == "__main__":
     unittest.main()

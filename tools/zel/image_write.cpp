@@ -15,6 +15,7 @@
 #include "zelplatform/files.h"
 #include "zelplatform/replacing_file.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zeltool {
@@ -39,8 +40,10 @@ const ImageWriter kWriters[] = {
 };
 
 // A palette model widened to what the codec writes: PCX holds 8-bit
-// indexes into 256 entries (black past the image's own), BMP indexes of
-// 2, 4 or 8 bits, Targa 8-bit indexes. Null when the model fits as it is.
+// indexes into 256 entries, BMP indexes of 2, 4 or 8 bits, Targa 8-bit
+// indexes. Every index the rows can hold gets an entry (black past the
+// image's own): damaged rows carry index 255 whatever the palette's size.
+// Null when the model fits as it is.
 std::unique_ptr<Tessa::DataModel> FitPalette(const Tessa::ImageFormatCodec& codec, const Tessa::DataModel& model) {
     auto* palette = dynamic_cast<const Tessa::RgbPalettedModel*>(&model);
     if (!palette)
@@ -55,6 +58,7 @@ std::unique_ptr<Tessa::DataModel> FitPalette(const Tessa::ImageFormatCodec& code
     } else if (dynamic_cast<const TargaFormatCodec*>(&codec)) {
         bits = 8;
     }
+    count = std::max(count, 1 << std::min(bits, 8));
     if (bits == palette->bitsUsed() && count == palette->numEntries())
         return nullptr;
     std::vector<Tessa::Rgba> entries(256, Tessa::makeRgba(0, 0, 0));
@@ -97,6 +101,26 @@ void AddProperties(const Tessa::DataModel& model, const Tessa::FormatCodecProper
         if (alpha)
             frame.addProperty(*alpha);
     }
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    if (from.empty())
+        return;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// A codec's message names the temporary file it wrote; the user knows
+// only the target.
+std::string NamingTarget(std::string message, const std::string& temporary, const std::string& target) {
+    ReplaceAll(message, temporary, target);
+    ReplaceAll(message, BaseName(temporary), BaseName(target));
+    return message;
 }
 
 }  // namespace
@@ -150,7 +174,7 @@ bool WriteImageFile(const Tessa::ImageFormatCodec& codec, const std::string& pat
         AddProperties(model, properties, *frame);
         file->writeFrame(*frame, rows);
     } catch (Tessa::TESSAException* e) {
-        error = TakeMessage(e);
+        error = NamingTarget(TakeMessage(e), output.temporaryPath(), path);
         return false;
     }
     if (beforeCommit) {
