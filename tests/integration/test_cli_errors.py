@@ -134,6 +134,17 @@ class CliErrors(unittest.TestCase):
                     self.assertEqual(written.getpixel((0, 0)), 0)
                     self.assertEqual(written.getpixel((39, 39)), 255)  # where the data ran out
 
+    def test_unreadable_input_reads_the_same_for_every_output(self):
+        text = self.path("notes.txt")
+        with open(text, "w") as f:
+            f.write("not an image\n")
+        for output in ("o.png", "o.tif"):
+            with self.subTest(output=output):
+                result = zel("image", "convert", text, self.path(output))
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr.decode(), "zel: %s: not an image in any format this build reads "
+                                 "(or it cannot be opened)\n" % text)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -45,11 +45,11 @@ std::string DescribeByCode(const Tessa::TESSAException& e) {
     const int32_t code = coded ? coded->code() : 0;
     if (dynamic_cast<const FileDescriptorException*>(&e)) {
         switch (code) {
-            case kDescriptorNotRecognized: return "not an image in any format this build reads";
+            case kDescriptorNotRecognized:
+            case kDescriptorNoCodec: return "not an image in any format this build reads (or it cannot be opened)";
             case kDescriptorUnsupportedVariant: return "an image of a variant that cannot be read";
-            case kDescriptorNoFrame: return "the image's pixels cannot be read";
+            case kDescriptorNoFrame: return "no image can be read from it";
             case kDescriptorCopy: return "the image cannot be opened a second time";
-            case kDescriptorNoCodec: return "no codec reads this image";
             case kDescriptorTargetTooLarge: return "the image is too large to process";
         }
     } else if (dynamic_cast<const ImageConstructionException*>(&e)) {
