@@ -95,7 +95,7 @@ def full_package(path):
         section(FOLIO, "F", "manifest title", [
             ("descriptor", "text/xml", "F\\descriptor.xml"),
             ("thumbnail", "image/png", "F\\thumb.png")],
-            source='<zel:Source href="a.dwg" provider="cad" objectId="SRC"/>'),
+            source='<zel:Source href="a.drawing" provider="cad" objectId="SRC"/>'),
         section(VOLUME, "V", "model", [("descriptor", "text/xml", "V\\descriptor.xml")]),
         section(FOLIO_GLOBAL, "GF", "", [("descriptor", "text/xml", "GF\\descriptor.xml")]),
         section(VOLUME_GLOBAL, "GV", "", []),
@@ -136,7 +136,7 @@ class PackageReading(unittest.TestCase):
         sections = {s["name"]: s for s in info["sections"]}
         self.assertEqual([s["global"] for s in info["sections"]], [True, True, False, False])
         folio = sections["F"]
-        self.assertEqual(folio["source"], {"href": "a.dwg", "provider": "cad", "objectId": "SRC"})
+        self.assertEqual(folio["source"], {"href": "a.drawing", "provider": "cad", "objectId": "SRC"})
         d = folio["descriptor"]
         self.assertEqual((d["title"], d["objectId"], d["plotOrder"], d["color"]),
                          ("Sheet One", "PAGE-OBJ", 2, "#0A141E"))

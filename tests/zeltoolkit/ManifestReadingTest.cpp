@@ -44,7 +44,7 @@ struct ReadManifest {
 const char* kSections =
     "<zel:Sections>"
     "<zel:Section type=\"com.kestrane.zel.eFolio\" name=\"A\" title=\"Sheet A\">"
-    "<zel:Source href=\"a.dwg\" provider=\"cad\" objectId=\"S1\"/>"
+    "<zel:Source href=\"a.drawing\" provider=\"cad\" objectId=\"S1\"/>"
     "<zel:Toc><zel:Resource role=\"thumbnail\" mime=\"image/png\" href=\"A\\t.png\"/>"
     "<zel:FontResource role=\"font\" href=\"A\\f.ttf\"/></zel:Toc></zel:Section>"
     "<zel:Section type=\"com.kestrane.zel.eFolioGlobal\" name=\"G\" title=\"\"/>"
