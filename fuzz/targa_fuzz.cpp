@@ -32,10 +32,10 @@ std::string writeTemporary(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = writeTemporary(data, size);
-  const Tessa::FileSpecifier spec = Tessa::FileSpecifier::forPath(path);
+  const Tessa::FileSpecifier specifier = Tessa::FileSpecifier::forPath(path);
   TargaFormatCodec codec;
-  codec.identify(spec, nullptr);
-  std::unique_ptr<Tessa::ReadImageFileInterface> file(codec.openForRead(spec));
+  codec.identify(specifier, nullptr);
+  std::unique_ptr<Tessa::ReadImageFileInterface> file(codec.openForRead(specifier));
   std::unique_ptr<Tessa::ReadImageFileFrameInterface> frame(file->openFrame(0));
   if (frame) {
     uint8_t palette[3 * 256];

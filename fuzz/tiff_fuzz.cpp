@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   static zelfuzz::ScratchFile scratch("input.tif");
   static const Tessa::TiffFormatCodec codec(2);
-  const Tessa::FileSpecifier spec = Tessa::FileSpecifier::forPath(scratch.write(data, size));
-  codec.identify(spec, nullptr);
-  std::unique_ptr<Tessa::ReadImageFileInterface> file(codec.openForRead(spec));
+  const Tessa::FileSpecifier specifier = Tessa::FileSpecifier::forPath(scratch.write(data, size));
+  codec.identify(specifier, nullptr);
+  std::unique_ptr<Tessa::ReadImageFileInterface> file(codec.openForRead(specifier));
   for (int32_t f = 0; f < file->numFrames() && f < 4; ++f) {
     std::unique_ptr<Tessa::ReadImageFileFrameInterface> base(file->openFrame(f));
     auto* frame = dynamic_cast<Tessa::TiffReadFileFrame*>(base.get());

@@ -41,9 +41,9 @@ RawImage grayImage() {
 }  // namespace
 
 TEST_F(DescriptorTest, OpensFrameZeroAndDeliversRowsTopFirst) {
-  FileSpecifier spec = write(grayImage());
-  EXPECT_EQ(FileReadDescriptor::identifyFormat(spec, nullptr), kReadable);
-  FileReadDescriptor d(spec);
+  FileSpecifier specifier = write(grayImage());
+  EXPECT_EQ(FileReadDescriptor::identifyFormat(specifier, nullptr), kReadable);
+  FileReadDescriptor d(specifier);
   EXPECT_EQ(d.codec(), &codec);
   EXPECT_EQ(d.frameIndex(), 0);
   EXPECT_EQ(d.numFrames(), 1);
@@ -91,7 +91,7 @@ TEST_F(DescriptorTest, RaisesForFilesItCannotOpen) {
   frameless.version = 2;  // identified, but the file has no frame
   struct Case {
     const char* name;
-    FileSpecifier spec;
+    FileSpecifier specifier;
     int32_t code;
   };
   TempDir dir;
@@ -106,7 +106,7 @@ TEST_F(DescriptorTest, RaisesForFilesItCannotOpen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string message;
-    EXPECT_EQ(thrownCode<FileDescriptorException>([&] { FileReadDescriptor d(c.spec); }, &message), c.code);
+    EXPECT_EQ(thrownCode<FileDescriptorException>([&] { FileReadDescriptor d(c.specifier); }, &message), c.code);
     EXPECT_EQ(message, "FileReadDescriptorImp::construct");
   }
 }
@@ -170,10 +170,10 @@ TEST_F(DescriptorTest, RowsFlowThroughPromotionReorientationAndPaste) {
   bitonal.height = 2;
   bitonal.orientation = 5;  // stored rows are the image's columns, from the right
   bitonal.rows = {{0b10000000}, {0b01000000}};
-  FileSpecifier spec = write(bitonal);
-  ASSERT_EQ(FileReadDescriptor::identifyFormat(spec, nullptr), kReadable);
+  FileSpecifier specifier = write(bitonal);
+  ASSERT_EQ(FileReadDescriptor::identifyFormat(specifier, nullptr), kReadable);
 
-  FileReadDescriptor d(spec);
+  FileReadDescriptor d(specifier);
   std::unique_ptr<RowProviderInterface> chain(
       new TessaFilters::PromoteDataModel(d.createRowProvider(), RgbModel(32)));
   ASSERT_TRUE(chain->isValid());

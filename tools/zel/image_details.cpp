@@ -126,13 +126,13 @@ ImageDetails FormatDetails(const Tessa::ImageFormatCodec& codec, const std::stri
 
 std::string UnsupportedVariant(const Tessa::ImageFormatCodec& codec, const std::string& path) {
     std::string reason;
-    const Tessa::FileSpecifier spec = Tessa::FileSpecifier::forPath(path);
+    const Tessa::FileSpecifier specifier = Tessa::FileSpecifier::forPath(path);
     if (auto* bmp = dynamic_cast<const BmpFormatCodec*>(&codec))
-        bmp->identify(spec, reason);
+        bmp->identify(specifier, reason);
     else if (auto* pcx = dynamic_cast<const PcxFormatCodec*>(&codec))
-        pcx->identify(spec, reason);
+        pcx->identify(specifier, reason);
     else if (dynamic_cast<const TargaFormatCodec*>(&codec)) {
-        Tessa::ImageFileReader file(spec);
+        Tessa::ImageFileReader file(specifier);
         TessaCodecs::TargaLayout layout;
         if (TessaCodecs::readTargaLayout(file, layout))
             reason = TargaLayoutText(layout.header);

@@ -112,16 +112,16 @@ int Inspect(const std::string& file, bool json, int32_t frame, int32_t lzwMode) 
         ReportFileError(file, "cannot start the imaging library: " + error);
         return kExitFailure;
     }
-    const Tessa::FileSpecifier spec = Tessa::FileSpecifier::forPath(file);
+    const Tessa::FileSpecifier specifier = Tessa::FileSpecifier::forPath(file);
     // TIFF files are read by a TIFF codec of the chosen LZW mode, as
     // `zel image convert` reads them.
     Tessa::TiffFormatCodec tiff(lzwMode);
     Tessa::ImageFormatCodec* codec = nullptr;
-    Tessa::IdentifyResult result = tiff.identify(spec, nullptr);
+    Tessa::IdentifyResult result = tiff.identify(specifier, nullptr);
     if (result != Tessa::kNotRecognized)
         codec = &tiff;
     else
-        result = Tessa::TESSASession::instance()->identifyFormat(spec, codec);
+        result = Tessa::TESSASession::instance()->identifyFormat(specifier, codec);
     Facts facts;
     Tessa::StringBuffer text;
     if (codec) {
@@ -143,7 +143,7 @@ int Inspect(const std::string& file, bool json, int32_t frame, int32_t lzwMode) 
     }
     // Formats this build identifies without decoding open with no frames.
     {
-        std::unique_ptr<Tessa::ReadImageFileInterface> probe(codec->openForRead(spec));
+        std::unique_ptr<Tessa::ReadImageFileInterface> probe(codec->openForRead(specifier));
         if (probe && probe->numFrames() == 0) {
             json ? PrintJson(file, facts) : PrintText(facts);
             return kExitSuccess;

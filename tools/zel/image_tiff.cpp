@@ -181,12 +181,12 @@ int ParseTiffOption(int argc, char** argv, int& i, TiffConvertOptions& o, std::s
 
 std::unique_ptr<Tessa::FileReadDescriptorImp> OpenImageSource(const std::string& input,
                                                              const Tessa::TiffFormatCodec& tiff) {
-    const Tessa::FileSpecifier spec = Tessa::FileSpecifier::forPath(input);
+    const Tessa::FileSpecifier specifier = Tessa::FileSpecifier::forPath(input);
     auto source = std::make_unique<Tessa::FileReadDescriptorImp>();
-    if (tiff.identify(spec, nullptr) != Tessa::kNotRecognized)
-        source->open(spec, const_cast<Tessa::TiffFormatCodec*>(&tiff), nullptr);
+    if (tiff.identify(specifier, nullptr) != Tessa::kNotRecognized)
+        source->open(specifier, const_cast<Tessa::TiffFormatCodec*>(&tiff), nullptr);
     else
-        source->open(spec, nullptr);
+        source->open(specifier, nullptr);
     return source;
 }
 

@@ -166,8 +166,8 @@ class RawFrame : public ReadImageFileFrameInterface, public DirectTileReadInterf
 
 class RawReadFile : public ReadImageFileInterface {
  public:
-  RawReadFile(ImageFormatCodec* codec, const FileSpecifier& spec) : codec_(codec), spec_(spec) {
-    if (file_.open(spec) && readHeader(file_, h_) && h_.version == 1) frames_ = 1;
+  RawReadFile(ImageFormatCodec* codec, const FileSpecifier& specifier) : codec_(codec), spec_(specifier) {
+    if (file_.open(specifier) && readHeader(file_, h_) && h_.version == 1) frames_ = 1;
   }
   ImageFormatCodec* codec() const override { return codec_; }
   const FileSpecifier& fileSpecifier() const override { return spec_; }

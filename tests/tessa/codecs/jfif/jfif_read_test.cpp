@@ -30,7 +30,7 @@ class JfifRead : public ::testing::Test {
     TessaTest::writeFile(path, bytes);
     return path;
   }
-  FileSpecifier spec(const std::string& path) { return FileSpecifier::forPath(path); }
+  FileSpecifier specifier(const std::string& path) { return FileSpecifier::forPath(path); }
 
   TessaTest::TestSession session;
   JfifFormatCodec codec;
@@ -43,7 +43,7 @@ TEST_F(JfifRead, ColourAndGrayFramesMatchLibjpegPixels) {
     s.width = 13;
     s.height = 5;  // one block of four rows, then one row
     std::string jpeg = makeJpeg(s);
-    FileReadDescriptor d(spec(write("a.jpg", jpeg)));
+    FileReadDescriptor d(specifier(write("a.jpg", jpeg)));
     bool rgb = kind == Kind::kRgb;
     EXPECT_EQ(d.dataModel().colourKind(), rgb ? kColourRgb : kColourGray);
     EXPECT_EQ(d.dataModel().bitsUsed(), rgb ? 24 : 8);
@@ -69,7 +69,7 @@ TEST_F(JfifRead, RowsPastTheHeightAreZeros) {
   s.width = 3;
   s.height = 2;
   s.sample = [](int, int, int) { return uint8_t(200); };
-  std::unique_ptr<ReadImageFileInterface> file(codec.openForRead(spec(write("z.jpg", makeJpeg(s)))));
+  std::unique_ptr<ReadImageFileInterface> file(codec.openForRead(specifier(write("z.jpg", makeJpeg(s)))));
   std::unique_ptr<ReadImageFileFrameInterface> frame(file->openFrame(0));
   RgbModel model(24);
   std::unique_ptr<RowIteratorInterface> it(frame->createRowIterator(model));
@@ -96,7 +96,7 @@ TEST_F(JfifRead, AdobeAndPlainCmykGiveInkColours) {
     s.adobeMarker = c.adobe;
     s.jfifMarker = false;
     s.sample = [&](int, int, int) { return c.stored; };
-    FileReadDescriptor d(spec(write("k.jpg", makeJpeg(s))));
+    FileReadDescriptor d(specifier(write("k.jpg", makeJpeg(s))));
     EXPECT_EQ(d.dataModel().colourKind(), kColourRgb);
     std::unique_ptr<RowProviderInterface> rows(d.createRowProvider());
     auto got = readRows(*rows, 32);
@@ -121,7 +121,7 @@ TEST_F(JfifRead, DensityAndComments) {
     s.xDensity = c.x;
     s.yDensity = c.y;
     s.comments = {"first", std::string("sec\0ond", 7)};
-    FileReadDescriptor d(spec(write("d.jpg", makeJpeg(s))));
+    FileReadDescriptor d(specifier(write("d.jpg", makeJpeg(s))));
     std::unique_ptr<FormatCodecPropertyInterface> density(d.property(kPropertyDensity));
     ASSERT_EQ(density != nullptr, c.present) << c.unit << " " << c.x;
     if (density) {
@@ -148,15 +148,15 @@ TEST_F(JfifRead, IdentifiesBySignature) {
   for (const Case& c : {Case{std::string("\xFF\xD8\xFF\xE0", 4), kReadable},
                         Case{std::string("\xFF\xD8\xFE\x00", 4), kNotRecognized},
                         Case{std::string("\xFF\xD8\xFF", 3), kNotRecognized}})
-    EXPECT_EQ(codec.identify(spec(write("i.jpg", c.bytes)), nullptr), c.want);
-  EXPECT_EQ(codec.identify(spec(session.dir().file("missing.jpg")), nullptr), kNotRecognized);
+    EXPECT_EQ(codec.identify(specifier(write("i.jpg", c.bytes)), nullptr), c.want);
+  EXPECT_EQ(codec.identify(specifier(session.dir().file("missing.jpg")), nullptr), kNotRecognized);
 }
 
 TEST_F(JfifRead, TwoComponentFrameKeepsItsAnswersButGivesNoRows) {
   JpegSpec s;
   s.kind = Kind::kTwoComponents;
   s.jfifMarker = false;
-  FileReadDescriptor d(spec(write("two.jpg", makeJpeg(s))));
+  FileReadDescriptor d(specifier(write("two.jpg", makeJpeg(s))));
   EXPECT_EQ(d.size().width, 8);
   EXPECT_EQ(d.dataModel().colourKind(), kColourNone);
   EXPECT_EQ(TessaTest::thrownCode<FileDescriptorException>([&] { delete d.createRowProvider(); }),
@@ -180,7 +180,7 @@ TEST_F(JfifRead, DamagedFilesFailCleanly) {
   testing::internal::CaptureStderr();
   for (const std::string& bytes : damaged) {
     try {
-      FileReadDescriptor d(spec(write("bad.jpg", bytes)));
+      FileReadDescriptor d(specifier(write("bad.jpg", bytes)));
       std::unique_ptr<RowProviderInterface> rows(d.createRowProvider());
       readRows(*rows, rows->bytesPerRow());
     } catch (TESSAException* e) {
@@ -204,14 +204,14 @@ TEST_F(JfifRead, LimitsRefuseTooManyScansAndTooMuchMemory) {
   littleMemory.maxMemoryBytes = 64 * 1024;
   for (const JfifDecodeLimits& limits : {fewScans, littleMemory}) {
     JfifFormatCodec limited(limits);
-    std::unique_ptr<ReadImageFileInterface> file(limited.openForRead(spec(path)));
+    std::unique_ptr<ReadImageFileInterface> file(limited.openForRead(specifier(path)));
     std::unique_ptr<ReadImageFileFrameInterface> frame(file->openFrame(0));
     RgbModel model(24);
     std::unique_ptr<RowIteratorInterface> it(frame->createRowIterator(model));
     EXPECT_EQ(TessaTest::thrownCode<FormatCodecException>([&] { it->start(); }), kCorruptImage);
   }
   JfifFormatCodec defaults;
-  std::unique_ptr<ReadImageFileInterface> file(defaults.openForRead(spec(path)));
+  std::unique_ptr<ReadImageFileInterface> file(defaults.openForRead(specifier(path)));
   std::unique_ptr<ReadImageFileFrameInterface> frame(file->openFrame(0));
   RgbModel model(24);
   std::unique_ptr<RowIteratorInterface> it(frame->createRowIterator(model));
@@ -236,7 +236,7 @@ TEST_F(JfifRead, HugeHeadersStayWithinBounds) {
       bytes[at] = static_cast<char>(65500 >> 8);
       bytes[at + 1] = static_cast<char>(65500 & 0xFF);
     }
-    FileReadDescriptor d(spec(write("huge.jpg", bytes)));
+    FileReadDescriptor d(specifier(write("huge.jpg", bytes)));
     EXPECT_EQ(d.size(), (Size{65500, 65500}));
     testing::internal::CaptureStderr();
     int32_t code = TessaTest::thrownCode([&] {
@@ -253,7 +253,7 @@ TEST_F(JfifRead, IteratorsOfOneFrameAreIndependent) {
   JpegSpec s;
   s.width = 16;
   s.height = 40;
-  FileReadDescriptor d(spec(write("two.jpg", makeJpeg(s))));
+  FileReadDescriptor d(specifier(write("two.jpg", makeJpeg(s))));
   std::unique_ptr<RowProviderInterface> first(d.createRowProvider());
   DataBuffer row(first->bytesPerRow());
   for (int i = 0; i < 10; ++i) first->getNextRow(row);
@@ -263,7 +263,7 @@ TEST_F(JfifRead, IteratorsOfOneFrameAreIndependent) {
   ASSERT_EQ(b.size(), 40u);
   for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i + 10]) << i;
   // Rows passed over with next() alone are still decoded in order.
-  std::unique_ptr<ReadImageFileInterface> file(codec.openForRead(spec(session.dir().file("two.jpg"))));
+  std::unique_ptr<ReadImageFileInterface> file(codec.openForRead(specifier(session.dir().file("two.jpg"))));
   std::unique_ptr<ReadImageFileFrameInterface> frame(file->openFrame(0));
   RgbModel model(24);
   std::unique_ptr<RowIteratorInterface> it(frame->createRowIterator(model));

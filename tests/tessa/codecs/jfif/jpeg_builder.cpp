@@ -7,7 +7,7 @@
 
 namespace JfifTest {
 
-std::string makeJpeg(const JpegSpec& spec) {
+std::string makeJpeg(const JpegSpec& layout) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -15,10 +15,10 @@ std::string makeJpeg(const JpegSpec& spec) {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = static_cast<JDIMENSION>(spec.width);
-  c.image_height = static_cast<JDIMENSION>(spec.height);
+  c.image_width = static_cast<JDIMENSION>(layout.width);
+  c.image_height = static_cast<JDIMENSION>(layout.height);
   int components = 3;
-  switch (spec.kind) {
+  switch (layout.kind) {
     case Kind::kGray: components = 1; c.in_color_space = JCS_GRAYSCALE; break;
     case Kind::kRgb: components = 3; c.in_color_space = JCS_RGB; break;
     case Kind::kCmyk: components = 4; c.in_color_space = JCS_CMYK; break;
@@ -26,24 +26,24 @@ std::string makeJpeg(const JpegSpec& spec) {
   }
   c.input_components = components;
   jpeg_set_defaults(&c);
-  if (spec.kind == Kind::kTwoComponents) jpeg_set_colorspace(&c, JCS_UNKNOWN);
-  jpeg_set_quality(&c, spec.quality, TRUE);
-  if (spec.progressive) jpeg_simple_progression(&c);
-  c.write_JFIF_header = spec.jfifMarker ? TRUE : FALSE;
-  if (spec.kind == Kind::kCmyk) c.write_Adobe_marker = spec.adobeMarker ? TRUE : FALSE;
-  c.density_unit = static_cast<UINT8>(spec.densityUnit);
-  c.X_density = static_cast<UINT16>(spec.xDensity);
-  c.Y_density = static_cast<UINT16>(spec.yDensity);
+  if (layout.kind == Kind::kTwoComponents) jpeg_set_colorspace(&c, JCS_UNKNOWN);
+  jpeg_set_quality(&c, layout.quality, TRUE);
+  if (layout.progressive) jpeg_simple_progression(&c);
+  c.write_JFIF_header = layout.jfifMarker ? TRUE : FALSE;
+  if (layout.kind == Kind::kCmyk) c.write_Adobe_marker = layout.adobeMarker ? TRUE : FALSE;
+  c.density_unit = static_cast<UINT8>(layout.densityUnit);
+  c.X_density = static_cast<UINT16>(layout.xDensity);
+  c.Y_density = static_cast<UINT16>(layout.yDensity);
   jpeg_start_compress(&c, TRUE);
-  for (const std::string& text : spec.comments)
+  for (const std::string& text : layout.comments)
     jpeg_write_marker(&c, JPEG_COM, reinterpret_cast<const JOCTET*>(text.data()),
                       static_cast<unsigned>(text.size()));
-  std::vector<JSAMPLE> row(static_cast<size_t>(spec.width * components));
-  for (int y = 0; y < spec.height; ++y) {
-    for (int x = 0; x < spec.width; ++x)
+  std::vector<JSAMPLE> row(static_cast<size_t>(layout.width * components));
+  for (int y = 0; y < layout.height; ++y) {
+    for (int x = 0; x < layout.width; ++x)
       for (int k = 0; k < components; ++k)
         row[static_cast<size_t>(x * components + k)] =
-            spec.sample ? spec.sample(x, y, k) : static_cast<JSAMPLE>((x * 7 + y * 3 + k * 60) & 0xFF);
+            layout.sample ? layout.sample(x, y, k) : static_cast<JSAMPLE>((x * 7 + y * 3 + k * 60) & 0xFF);
     JSAMPROW p = row.data();
     jpeg_write_scanlines(&c, &p, 1);
   }

@@ -26,7 +26,7 @@ struct JpegSpec {
   std::function<uint8_t(int x, int y, int c)> sample;
 };
 
-std::string makeJpeg(const JpegSpec& spec);
+std::string makeJpeg(const JpegSpec& layout);
 
 // Decodes with plain libjpeg (float transform, given scale), as bytes per
 // pixel: 1 gray, 3 RGB.
