@@ -42,6 +42,24 @@ zelplatform::BitmapPtr receivePicture(const std::vector<std::uint8_t>& bytes) {
                                      bytes.data() + sizeof header, bytes.size() - sizeof header);
 }
 
+// A picture larger than its place in the box is sent back already scaled to
+// that place, so that the full-size copy never crosses the pipe. Only when
+// the scaled picture fits the box exactly as the original does: the caller
+// fits it again, and that second fit must then copy it unchanged.
+zelplatform::BitmapPtr shrinkToBox(zelplatform::BitmapPtr picture, std::int32_t boxWidth, std::int32_t boxHeight) {
+    const zelplatform::BitmapFormat format = zelplatform::getBitmapFormat(*picture);
+    const ThumbnailFit fit = FitThumbnail(format.width, format.height, boxWidth, boxHeight);
+    const ThumbnailFit again = FitThumbnail(fit.fittedWidth, fit.fittedHeight, boxWidth, boxHeight);
+    const bool smaller = std::int64_t(fit.fittedWidth) * fit.fittedHeight < std::int64_t(format.width) * format.height;
+    const bool sameFit = again.fittedWidth == fit.fittedWidth && again.fittedHeight == fit.fittedHeight &&
+                         again.offsetX == fit.offsetX && again.offsetY == fit.offsetY;
+    if (smaller && sameFit) {
+        if (zelplatform::BitmapPtr scaled = ScaleThumbnail(*picture, boxWidth, boxHeight))
+            return scaled;
+    }
+    return picture;
+}
+
 class ScratchFile {
 public:
     ScratchFile() : path_(zelplatform::createTemporaryFile("TempZELThumbnail")) {}
@@ -72,7 +90,9 @@ zelplatform::BitmapPtr ReadPackageThumbnailContained(const ZELCore::ZELString& p
         return nullptr;
     const zelplatform::ContainedResult result = zelplatform::runContained(
         [&](const zelplatform::ContainedWriter& write) {
-            const zelplatform::BitmapPtr picture = ReadPackageThumbnail(path, scratch.path(), boxWidth, boxHeight);
+            zelplatform::BitmapPtr picture = ReadPackageThumbnail(path, scratch.path(), boxWidth, boxHeight);
+            if (picture && boxWidth > 0 && boxHeight > 0)
+                picture = shrinkToBox(std::move(picture), boxWidth, boxHeight);
             return !picture || sendPicture(*picture, write);
         },
         limits.timeLimit, sizeof(PictureHeader) + zelplatform::kMaxBitmapBytes,
