@@ -22,9 +22,9 @@ FIXED_TIME = (2026, 12, 22, 12, 0, 0)
 
 def example_module():
     path = os.path.join(HERE, "..", "scripts", "make-example.py")
-    spec = importlib.util.spec_from_file_location("make_example", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module_spec = importlib.util.spec_from_file_location("make_example", path)
+    module = importlib.util.module_from_spec(module_spec)
+    module_spec.loader.exec_module(module)
     return module
 
 
