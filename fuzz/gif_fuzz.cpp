@@ -1,11 +1,8 @@
 // Reads arbitrary bytes as a GIF file: identification, then every row of
 // the frame (up to a pixel budget, so that huge declared sizes stay quick).
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -15,23 +12,17 @@
 #include "tessa/rows/data_buffer.h"
 #include "tessa/session/exceptions.h"
 
+#include "support/scratch_file.h"
+
 namespace {
 
 constexpr int64_t kPixelBudget = int64_t(1) << 22;
 
-std::string writeTemporary(const uint8_t* data, size_t size) {
-  char name[] = "/tmp/gif-fuzz-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) std::abort();
-  if (size && write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
-  close(fd);
-  return name;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = writeTemporary(data, size);
+  static zelfuzz::ScratchFile scratch("input.gif");
+  const std::string& path = scratch.write(data, size);
   const Tessa::FileSpecifier specifier = Tessa::FileSpecifier::forPath(path);
   GifFormatCodec codec;
   codec.identify(specifier, nullptr);
@@ -44,15 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // that would take long to fill out of the run.
     int32_t height = 0, width = 0;
     frame->getDimensions(height, width);
-    if (int64_t(height) * width > kPixelBudget) {
-      unlink(path.c_str());
-      return 0;
-    }
+    if (int64_t(height) * width > kPixelBudget) return 0;
     std::unique_ptr<Tessa::RowIteratorInterface> rows(frame->createRowIterator(Tessa::RgbModel()));
-    if (!rows) {
-      unlink(path.c_str());
-      return 0;
-    }
+    if (!rows) return 0;
     Tessa::DataBuffer row(rows->rowBytes());
     const int64_t budgetRows = kPixelBudget / (int64_t(rows->numColumns()) + 1) + 1;
     rows->start();
@@ -62,6 +47,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     rows->finish();
   }
-  unlink(path.c_str());
   return 0;
 }

@@ -1,11 +1,8 @@
 // Reads arbitrary bytes as a Targa file: identification, then every row of
 // the frame (up to a pixel budget, so that huge declared sizes stay quick).
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -15,23 +12,17 @@
 #include "tessa/rows/data_buffer.h"
 #include "tessa/session/exceptions.h"
 
+#include "support/scratch_file.h"
+
 namespace {
 
 constexpr int64_t kPixelBudget = int64_t(1) << 22;
 
-std::string writeTemporary(const uint8_t* data, size_t size) {
-  char name[] = "/tmp/targa-fuzz-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) std::abort();
-  if (size && write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
-  close(fd);
-  return name;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = writeTemporary(data, size);
+  static zelfuzz::ScratchFile scratch("input.tga");
+  const std::string& path = scratch.write(data, size);
   const Tessa::FileSpecifier specifier = Tessa::FileSpecifier::forPath(path);
   TargaFormatCodec codec;
   codec.identify(specifier, nullptr);
@@ -50,6 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     rows->finish();
   }
-  unlink(path.c_str());
   return 0;
 }
