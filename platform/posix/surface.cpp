@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 namespace zelplatform {
 
@@ -89,13 +90,24 @@ bool stretchBlt(Surface& target, const Rect& to, const Surface& source, const Re
     const std::int64_t endX = std::min<std::int64_t>(to.right, outFormat.width);
     const std::int64_t firstY = std::max<std::int64_t>(to.top, 0);
     const std::int64_t endY = std::min<std::int64_t>(to.bottom, outFormat.height);
+    if (firstX >= endX || firstY >= endY)
+        return true;
+    // Every target row takes the same source columns: work them out once.
+    std::vector<Span> columns;
+    try {
+        columns.reserve(std::size_t(endX - firstX));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (std::int64_t x = firstX; x < endX; ++x)
+        columns.push_back(sourceSpan(x - to.left, from.width(), to.width(), merge));
     for (std::int64_t y = firstY; y < endY; ++y) {
         const Span rows = sourceSpan(y - to.top, from.height(), to.height(), merge);
         for (std::int64_t x = firstX; x < endX; ++x) {
-            const Span columns = sourceSpan(x - to.left, from.width(), to.width(), merge);
+            const Span& span = columns[std::size_t(x - firstX)];
             Colour colour = kWhite;
             for (std::int64_t sy = rows.first; sy < rows.first + rows.count; ++sy)
-                for (std::int64_t sx = columns.first; sx < columns.first + columns.count; ++sx)
+                for (std::int64_t sx = span.first; sx < span.first + span.count; ++sx)
                     colour &= in->pixel(std::int32_t(from.left + sx), std::int32_t(from.top + sy));
             out->setPixel(std::int32_t(x), std::int32_t(y), colour);
         }

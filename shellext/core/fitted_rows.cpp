@@ -28,6 +28,7 @@ FittedRows::FittedRows(Tessa::RowProviderInterface* input, const Tessa::Size& fi
     for (std::int32_t x = 0; x < to_.width; ++x)
         columns_[std::size_t(x)] = nearestSource(x, from_.width, to_.width);
     row_.resize(input_->bytesPerRow());
+    skipper_ = dynamic_cast<Tessa::RowSkippingInterface*>(input_);
 }
 
 FittedRows::~FittedRows() = default;
@@ -37,8 +38,11 @@ bool FittedRows::CanFitRows(const Tessa::RowProviderInterface& input) {
     return !input.hasRowSpans() && (bits == 1 || (bits > 0 && bits % 8 == 0));
 }
 
-void FittedRows::readInputRow() {
-    input_->getNextRow(row_);
+void FittedRows::readInputRow(bool keep) {
+    if (!keep && skipper_)
+        skipper_->skipNextRow();
+    else
+        input_->getNextRow(row_);
     ++rowsRead_;
 }
 
@@ -47,7 +51,7 @@ std::int32_t FittedRows::getNextRow(Tessa::DataBuffer& buffer) {
         return 0;
     const std::int64_t wanted = nearestSource(rowsGiven_, from_.height, to_.height);
     while (rowsRead_ <= wanted && rowsRead_ < from_.height && input_->rowsRemaining() > 0)
-        readInputRow();
+        readInputRow(rowsRead_ == wanted);
     ++rowsGiven_;
 
     const std::uint8_t* from = row_.data();
@@ -80,7 +84,7 @@ std::int32_t FittedRows::getNextRow(Tessa::DataBuffer& buffer) {
     // fails here as it fails a full decode.
     if (rowsGiven_ == to_.height) {
         while (rowsRead_ < from_.height && input_->rowsRemaining() > 0)
-            readInputRow();
+            readInputRow(false);
     }
     return to_.width;
 }

@@ -2,6 +2,7 @@
 
 #include "tessa/rows/data_buffer.h"
 #include "tessa/rows/image_filter.h"
+#include "tessa/rows/row_skipping.h"
 
 #include <cstdint>
 #include <vector>
@@ -13,7 +14,8 @@ namespace ZELShell {
 // thumbnail's nearest-pixel stretch does, so the result equals decoding in
 // full and stretching afterwards, without ever holding the full picture.
 // Whole-byte pixels and 1-bit pixels only (CanFitRows); every input row is
-// read, so a damaged tail still fails as it would in full.
+// consumed (rows not sampled are skipped where the input can), so a damaged
+// tail still fails as it would in full.
 class FittedRows : public Tessa::ImageFilter {
 public:
     // Takes ownership of `input`; `fitted` is no larger than its size.
@@ -27,9 +29,12 @@ public:
     static bool CanFitRows(const Tessa::RowProviderInterface& input);
 
 private:
-    void readInputRow();
+    // Consumes one input row, into row_ when `keep` (or when the input
+    // cannot skip rows).
+    void readInputRow(bool keep);
 
     Tessa::RowProviderInterface* input_;
+    Tessa::RowSkippingInterface* skipper_ = nullptr;  // input_, when it can skip
     Tessa::Size from_;
     Tessa::Size to_;
     std::int32_t bitsPerPixel_;
