@@ -23,6 +23,9 @@ public:
     // Callers keep 0 <= x < width and 0 <= y < height.
     Colour pixel(std::int32_t x, std::int32_t y) const;
     void setPixel(std::int32_t x, std::int32_t y, Colour colour);
+    // The bytes of row y (0 <= y < height), top row first.
+    const std::uint8_t* row(std::int32_t y) const { return bits_.data() + rowOffset(y); }
+    std::uint8_t* row(std::int32_t y) { return bits_.data() + rowOffset(y); }
 
     Surface* selectedIn = nullptr;
 

@@ -92,6 +92,23 @@ bool stretchBlt(Surface& target, const Rect& to, const Surface& source, const Re
     const std::int64_t endY = std::min<std::int64_t>(to.bottom, outFormat.height);
     if (firstX >= endX || firstY >= endY)
         return true;
+    // Same size, same depth: every pixel maps to itself.
+    if (to.width() == from.width() && to.height() == from.height() && inFormat.bitsPerPixel == 32 &&
+        outFormat.bitsPerPixel == 32) {
+        for (std::int64_t y = firstY; y < endY; ++y) {
+            const std::uint8_t* source = in->row(std::int32_t(from.top + (y - to.top)));
+            std::uint8_t* target = out->row(std::int32_t(y));
+            for (std::int64_t x = firstX; x < endX; ++x) {
+                const std::uint8_t* p = source + 4 * (from.left + (x - to.left));
+                std::uint8_t* q = target + 4 * x;
+                q[0] = p[0];
+                q[1] = p[1];
+                q[2] = p[2];
+                q[3] = 0;
+            }
+        }
+        return true;
+    }
     // Every target row takes the same source columns: work them out once.
     std::vector<Span> columns;
     try {
