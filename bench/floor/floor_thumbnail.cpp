@@ -84,6 +84,8 @@ void WritePng(std::FILE* file, const Picture& picture) {
     png_init_io(png, file);
     png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // The zlib level zel writes thumbnails with.
+    png_set_compression_level(png, 3);
     png_write_info(png, info);
     for (uint32_t y = 0; y < picture.height; ++y)
         png_write_row(png, &picture.rgb[size_t(y) * picture.width * 3]);

@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
   png_init_io(png, f);
   png_set_IHDR(png, info, (png_uint_32)outW, (png_uint_32)outH, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  /* The zlib level zel writes thumbnails with. */
+  png_set_compression_level(png, 3);
   png_write_info(png, info);
   for (int y = 0; y < outH; ++y) png_write_row(png, out + (size_t)y * outW * 3);
   png_write_end(png, info);
