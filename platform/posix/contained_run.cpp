@@ -8,6 +8,7 @@
 #include <csignal>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,24 +95,50 @@ int remainingMs(Clock::time_point deadline) {
     return left <= 0 ? 0 : left > INT32_MAX ? INT32_MAX : int(left);
 }
 
-// Waits for the child to end until the deadline; kills it after that.
+// A descriptor that becomes readable when the child ends, or -1 where the
+// system has none (before Linux 5.3).
+int openProcessHandle(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return int(syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// Waits for the child to end until the deadline; kills it after that. The
+// pipe has closed by now, so the child is on its way out: it is waited for
+// on its process handle, or polled at short and growing intervals.
 int reap(pid_t pid, Clock::time_point deadline, bool& killed) {
     int status = 0;
+    const int handle = openProcessHandle(pid);
+    useconds_t pause = 50;
     for (;;) {
         const pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid)
-            return status;
-        if (r < 0 && errno != EINTR)
-            return -1;
+            break;
+        if (r < 0 && errno != EINTR) {
+            status = -1;
+            break;
+        }
         if (remainingMs(deadline) == 0 && !killed) {
             kill(pid, SIGKILL);
             killed = true;
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
-            return status;
+            break;
         }
-        usleep(1000);
+        if (handle >= 0) {
+            pollfd p{handle, POLLIN, 0};
+            poll(&p, 1, remainingMs(deadline));
+        } else {
+            usleep(pause);
+            pause = std::min<useconds_t>(pause * 2, 1000);
+        }
     }
+    if (handle >= 0)
+        close(handle);
+    return status;
 }
 
 }  // namespace
