@@ -21,52 +21,6 @@ std::int64_t bitmapRowBytes(std::int32_t width, std::uint16_t bitsPerPixel) {
     return bytes > kMaxBitmapBytes ? -1 : std::int64_t(bytes);
 }
 
-Colour Bitmap::pixel(std::int32_t x, std::int32_t y) const {
-    const std::uint8_t* row = bits_.data() + rowOffset(y);
-    switch (format_.bitsPerPixel) {
-    case 1:
-        return (row[x / 8] & (0x80u >> (x % 8))) ? kWhite : kBlack;
-    case 24: {
-        const std::uint8_t* p = row + std::size_t(x) * 3;
-        return makeColour(p[2], p[1], p[0]);
-    }
-    default: {
-        const std::uint8_t* p = row + std::size_t(x) * 4;
-        return makeColour(p[2], p[1], p[0]);
-    }
-    }
-}
-
-void Bitmap::setPixel(std::int32_t x, std::int32_t y, Colour colour) {
-    std::uint8_t* row = bits_.data() + rowOffset(y);
-    switch (format_.bitsPerPixel) {
-    case 1: {
-        // Only white sets a bit, as when colour is copied to black and white.
-        const std::uint8_t mask = std::uint8_t(0x80u >> (x % 8));
-        if (colour == kWhite)
-            row[x / 8] |= mask;
-        else
-            row[x / 8] &= std::uint8_t(~mask);
-        break;
-    }
-    case 24: {
-        std::uint8_t* p = row + std::size_t(x) * 3;
-        p[0] = blueOf(colour);
-        p[1] = greenOf(colour);
-        p[2] = redOf(colour);
-        break;
-    }
-    default: {
-        std::uint8_t* p = row + std::size_t(x) * 4;
-        p[0] = blueOf(colour);
-        p[1] = greenOf(colour);
-        p[2] = redOf(colour);
-        p[3] = 0;
-        break;
-    }
-    }
-}
-
 void BitmapDeleter::operator()(Bitmap* bitmap) const noexcept {
     if (bitmap && bitmap->selectedIn)
         bitmap->selectedIn->selected = nullptr;

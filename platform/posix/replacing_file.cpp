@@ -25,7 +25,8 @@ std::string randomSuffix() {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)), handle_(new Handle) {}
+ReplacingFile::ReplacingFile(std::string target, Flush flush)
+    : target_(std::move(target)), flush_(flush), handle_(new Handle) {}
 
 ReplacingFile::~ReplacingFile() { discard(); }
 
@@ -91,7 +92,7 @@ bool ReplacingFile::commit() {
         error_ = "not open";
         return false;
     }
-    if (::fsync(handle_->fd) != 0)
+    if (flush_ == Flush::kToDisk && ::fsync(handle_->fd) != 0)
         return fail("cannot write");
     const int fd = handle_->fd;
     handle_->fd = -1;

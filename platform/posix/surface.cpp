@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 namespace zelplatform {
 
@@ -89,13 +90,41 @@ bool stretchBlt(Surface& target, const Rect& to, const Surface& source, const Re
     const std::int64_t endX = std::min<std::int64_t>(to.right, outFormat.width);
     const std::int64_t firstY = std::max<std::int64_t>(to.top, 0);
     const std::int64_t endY = std::min<std::int64_t>(to.bottom, outFormat.height);
+    if (firstX >= endX || firstY >= endY)
+        return true;
+    // Same size, same depth: every pixel maps to itself.
+    if (to.width() == from.width() && to.height() == from.height() && inFormat.bitsPerPixel == 32 &&
+        outFormat.bitsPerPixel == 32) {
+        for (std::int64_t y = firstY; y < endY; ++y) {
+            const std::uint8_t* source = in->row(std::int32_t(from.top + (y - to.top)));
+            std::uint8_t* target = out->row(std::int32_t(y));
+            for (std::int64_t x = firstX; x < endX; ++x) {
+                const std::uint8_t* p = source + 4 * (from.left + (x - to.left));
+                std::uint8_t* q = target + 4 * x;
+                q[0] = p[0];
+                q[1] = p[1];
+                q[2] = p[2];
+                q[3] = 0;
+            }
+        }
+        return true;
+    }
+    // Every target row takes the same source columns: work them out once.
+    std::vector<Span> columns;
+    try {
+        columns.reserve(std::size_t(endX - firstX));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (std::int64_t x = firstX; x < endX; ++x)
+        columns.push_back(sourceSpan(x - to.left, from.width(), to.width(), merge));
     for (std::int64_t y = firstY; y < endY; ++y) {
         const Span rows = sourceSpan(y - to.top, from.height(), to.height(), merge);
         for (std::int64_t x = firstX; x < endX; ++x) {
-            const Span columns = sourceSpan(x - to.left, from.width(), to.width(), merge);
+            const Span& span = columns[std::size_t(x - firstX)];
             Colour colour = kWhite;
             for (std::int64_t sy = rows.first; sy < rows.first + rows.count; ++sy)
-                for (std::int64_t sx = columns.first; sx < columns.first + columns.count; ++sx)
+                for (std::int64_t sx = span.first; sx < span.first + span.count; ++sx)
                     colour &= in->pixel(std::int32_t(from.left + sx), std::int32_t(from.top + sy));
             out->setPixel(std::int32_t(x), std::int32_t(y), colour);
         }

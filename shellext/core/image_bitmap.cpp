@@ -1,5 +1,7 @@
 #include "zelshell/image_bitmap.h"
 
+#include "fitted_rows.h"
+
 #include "zelshell/thumbnail.h"
 #include "zelshell/thumbnail_limits.h"
 #include "zelcore/ZELString.h"
@@ -306,6 +308,27 @@ Tessa::RowProviderInterface* thumbnailRows(Tessa::FileReadDescriptor& descriptor
     return descriptor.createRowProvider();
 }
 
+// Shrinks the rows to their place in the box while they stream, so that no
+// full-size copy is ever made, when the caller's own fit of the smaller
+// picture then copies it unchanged: the result is the picture the caller
+// would have fitted from the full one. False when the full-size copies would
+// not have fitted the memory bound, which keeps that limit's outcome.
+bool fitToBox(std::unique_ptr<Tessa::RowProviderInterface>& chain, std::int32_t boxWidth, std::int32_t boxHeight) {
+    const Tessa::Size size = chain->size();
+    std::int64_t fullBytes = 0;
+    const std::int64_t rowBytes = chain->bytesPerRow();
+    // The bitmap's rows (rounded to 4 bytes) and the work copy beside them.
+    if (size.height < 1 || rowBytes < 1 || !Tessa::checkedMul(std::int64_t(size.height), roundUpTo4(rowBytes) + rowBytes, fullBytes) ||
+        std::uint64_t(fullBytes) > GetThumbnailLimits().maxDecodedBytes)
+        return false;
+    ThumbnailFit fit = FitThumbnail(size.width, size.height, boxWidth, boxHeight);
+    const bool smaller = std::int64_t(fit.fittedWidth) * fit.fittedHeight < std::int64_t(size.width) * size.height;
+    if (smaller && sameFit(FitThumbnail(fit.fittedWidth, fit.fittedHeight, boxWidth, boxHeight), fit) &&
+        FittedRows::CanFitRows(*chain))
+        chain.reset(new FittedRows(chain.release(), Tessa::Size{fit.fittedWidth, fit.fittedHeight}));
+    return true;
+}
+
 // Identifies the file on a worker while this thread waits; false when no
 // registered codec reads it.
 bool identify(const char16_t* path, Tessa::FileSpecifier& specifier) {
@@ -342,7 +365,7 @@ HRESULT CreateThumbnailBitmapFromImage(HBITMAP* bitmap, Tessa::FileReadDescripto
     *bitmap = nullptr;
     try {
         std::unique_ptr<Tessa::RowProviderInterface> chain(thumbnailRows(descriptor, boxWidth, boxHeight));
-        if (!chain || !turnUpright(descriptor, chain))
+        if (!chain || !turnUpright(descriptor, chain) || !fitToBox(chain, boxWidth, boxHeight))
             return E_FAIL;
         return layOutBitmap(bitmap, chain);
     } catch (Tessa::FileDescriptorException* e) {

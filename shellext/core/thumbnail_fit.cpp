@@ -65,7 +65,10 @@ zelplatform::BitmapPtr drawFitted(const zelplatform::Bitmap& source, const Thumb
     ScopedSelection resultSelected(*to, *result);
     if (!sourceSelected || !resultSelected)
         return nullptr;
-    fillRect(*to, Rect{0, 0, width, height}, *white);
+    // Margins show white; a picture that fills the box leaves none.
+    const bool fillsBox = fit.offsetX == 0 && fit.offsetY == 0 && fit.fittedWidth >= width && fit.fittedHeight >= height;
+    if (!fillsBox)
+        fillRect(*to, Rect{0, 0, width, height}, *white);
     setStretchMode(*to, StretchMode::ColourOnColour);
     if (!stretchBlt(*to, Rect::ofSize(fit.offsetX, fit.offsetY, fit.fittedWidth, fit.fittedHeight), *from,
                     Rect::ofSize(0, 0, format.width, format.height)))

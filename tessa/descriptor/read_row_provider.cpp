@@ -57,6 +57,12 @@ int32_t ReadRowProviderImp::getNextRow(DataBuffer& buffer) {
   return 1;
 }
 
+void ReadRowProviderImp::skipNextRow() {
+  if (remaining_ <= 0 || !iterator_) return;
+  --remaining_;
+  if (remaining_ > 0) iterator_->next();
+}
+
 int32_t ReadRowProviderImp::rowsRemaining() const { return remaining_; }
 
 void ReadRowProviderImp::getSize(Size& out) const {

@@ -6,13 +6,14 @@
 
 #include "tessa/rows/data_buffer.h"
 #include "tessa/rows/row_provider.h"
+#include "tessa/rows/row_skipping.h"
 
 namespace Tessa {
 
 class DataModel;
 class RowIteratorInterface;
 
-class ReadRowProviderImp : public RowProviderInterface {
+class ReadRowProviderImp : public RowProviderInterface, public RowSkippingInterface {
  public:
   // Takes ownership of `iterator` (also when construction raises), clones
   // `model` and starts the iterator, which decodes the first row. Raises
@@ -26,6 +27,8 @@ class ReadRowProviderImp : public RowProviderInterface {
 
   // Copies the current row and, unless it was the last, advances.
   int32_t getNextRow(DataBuffer& buffer) override;
+  // Advances past the current row without copying it.
+  void skipNextRow() override;
   int32_t rowsRemaining() const override;
   void getSize(Size& out) const override;
   const DataModel& dataModel() const override;

@@ -1,12 +1,15 @@
 #include "zelshell/image_bitmap.h"
+#include "zelshell/thumbnail.h"
 #include "zelshell/thumbnail_limits.h"
 #include "zelcore/ZELString.h"
+#include "tessa/session/exceptions.h"
 
 #include "../tessa/support/memory_rows.h"
 #include "support/thumbnail_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace ZELShell {
@@ -188,6 +191,82 @@ TEST(CreateBitmapFromFile, RefusesWhatItCannotOrMayNotDecode) {
     EXPECT_EQ(refused.hr, E_FAIL);
     EXPECT_EQ(refused.bitmap, nullptr);
     EXPECT_EQ(ConvertFile(big).hr, S_OK);
+}
+
+// Pictures of every model and odd sizes, shrunk while their rows stream,
+// against the whole picture decoded and then fitted.
+TEST(CreateThumbnailBitmapFromFile, FitsAsAWholeDecodeFittedAfterwards) {
+    shelltest::ImagingFixture imaging;
+    std::uint32_t seed = 12345;
+    auto noise = [&seed](std::size_t n) {
+        std::vector<std::uint8_t> bytes(n);
+        for (auto& b : bytes) {
+            seed = seed * 1103515245u + 12345u;
+            b = std::uint8_t(seed >> 16);
+        }
+        return bytes;
+    };
+    auto picture = [&](std::uint8_t kind, std::uint8_t bits, std::size_t rowBytes) {
+        TessaTest::RawImage image;
+        image.colourKind = kind;
+        image.bitsUsed = bits;
+        image.width = 37;
+        image.height = 23;
+        for (std::uint32_t y = 0; y < image.height; ++y)
+            image.rows.push_back(noise(rowBytes));
+        if (kind == 1)
+            for (auto& row : image.rows)
+                for (std::size_t x = 3; x < row.size(); x += 4)
+                    row[x] = 255;
+        if (kind == 2) {
+            image.palette = noise(3 * 256);
+        }
+        return image;
+    };
+    const struct {
+        const char* name;
+        TessaTest::RawImage image;
+    } pictures[] = {
+        {"rgb", picture(1, 32, 37 * 4)},
+        {"palette", picture(2, 8, 37)},
+        {"gray", picture(3, 8, 37)},
+        {"bitonal", picture(4, 1, 5)},
+    };
+    const std::pair<int, int> boxes[] = {{10, 10}, {5, 20}, {36, 22}, {1, 1}, {16, 9}, {37, 23}, {80, 40}};
+    for (const auto& p : pictures) {
+        const std::string path = p.image.writeTo(imaging.dir().file(p.name));
+        const Converted whole = ConvertFile(path);
+        ASSERT_EQ(whole.hr, S_OK) << p.name;
+        for (const auto& [w, h] : boxes) {
+            SCOPED_TRACE(std::string(p.name) + " into " + std::to_string(w) + "x" + std::to_string(h));
+            HBITMAP handle = nullptr;
+            ASSERT_EQ(CreateThumbnailBitmapFromFile(&handle, ZELCore::ZELString(path.c_str()), nullptr, w, h), S_OK);
+            const zelplatform::BitmapPtr streamed = zelplatform::adoptHandle(handle);
+            const zelplatform::BitmapPtr fitted = ScaleThumbnail(*whole.bitmap, w, h);
+            ASSERT_NE(streamed, nullptr);
+            ASSERT_NE(fitted, nullptr);
+            // A box the picture already fits keeps the whole picture.
+            const zelplatform::BitmapPtr& expected = w >= 37 && h >= 23 ? whole.bitmap : fitted;
+            const shelltest::Picture got = shelltest::Read(*streamed), want = shelltest::Read(*expected);
+            EXPECT_EQ(got.format.width, want.format.width);
+            EXPECT_EQ(got.format.height, want.format.height);
+            EXPECT_EQ(got.pixels, want.pixels);
+        }
+
+        // Without its last row the picture is refused here as in full: the
+        // codec's error comes through.
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1);
+        HBITMAP handle = nullptr;
+        bool refused = false;
+        try {
+            CreateThumbnailBitmapFromFile(&handle, ZELCore::ZELString(path.c_str()), nullptr, 10, 10);
+        } catch (Tessa::TESSAException* e) {
+            delete e;
+            refused = true;
+        }
+        EXPECT_TRUE(refused) << p.name;
+        EXPECT_EQ(handle, nullptr);
+    }
 }
 
 }  // namespace

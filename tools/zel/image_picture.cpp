@@ -16,7 +16,10 @@ bool WritePicture(const Tessa::ImageFormatCodec& codec, const std::string& path,
     const zelplatform::BitmapFormat format = zelplatform::getBitmapFormat(picture);
     BitmapRowIterator rows(picture);
     const Tessa::RgbModel model(24);
-    return WriteImageFile(codec, path, model, format.width, format.height, nullptr, rows, error);
+    // A thumbnail is made again when it is lost: renamed into place whole,
+    // but not waited for on the disk.
+    return WriteImageFile(codec, path, model, format.width, format.height, nullptr, rows, error, nullptr,
+                          zelplatform::ReplacingFile::Flush::kNone);
 }
 
 }  // namespace

@@ -142,7 +142,8 @@ std::string KnownImageExtensions() {
 bool WriteImageFile(const Tessa::ImageFormatCodec& codec, const std::string& path,
                     const Tessa::DataModel& imageModel, int32_t width, int32_t height,
                     const Tessa::FormatCodecPropertySetIterator* properties, Tessa::RowIteratorInterface& rows,
-                    std::string& error, const std::function<std::string()>& beforeCommit) {
+                    std::string& error, const std::function<std::string()>& beforeCommit,
+                    zelplatform::ReplacingFile::Flush flush) {
     const std::unique_ptr<Tessa::DataModel> fitted = FitPalette(codec, imageModel);
     const Tessa::DataModel& model = fitted ? *fitted : imageModel;
     if (!codec.canWrite(model, width, height)) {
@@ -151,7 +152,7 @@ bool WriteImageFile(const Tessa::ImageFormatCodec& codec, const std::string& pat
     }
     // The codec writes a fresh, exclusively created file beside the target,
     // which replaces the target only once it is complete.
-    zelplatform::ReplacingFile output(path);
+    zelplatform::ReplacingFile output(path, flush);
     if (!output.open()) {
         error = output.error();
         return false;

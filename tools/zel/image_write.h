@@ -12,6 +12,7 @@
 #include "tessa/codec/property.h"
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/model/data_model.h"
+#include "zelplatform/replacing_file.h"
 
 namespace zeltool {
 
@@ -31,10 +32,12 @@ std::string KnownImageExtensions();
 // through the codec, with the properties the codec accepts. The file is
 // written whole or not at all. Answers false with the reason in `error`.
 // `beforeCommit`, when given, is asked once the rows are written; a
-// non-empty answer is an error and the file is not put in place.
+// non-empty answer is an error and the file is not put in place. `flush`
+// says whether the file reaches the disk before it replaces the target.
 bool WriteImageFile(const Tessa::ImageFormatCodec& codec, const std::string& path,
                     const Tessa::DataModel& model, int32_t width, int32_t height,
                     const Tessa::FormatCodecPropertySetIterator* properties, Tessa::RowIteratorInterface& rows,
-                    std::string& error, const std::function<std::string()>& beforeCommit = nullptr);
+                    std::string& error, const std::function<std::string()>& beforeCommit = nullptr,
+                    zelplatform::ReplacingFile::Flush flush = zelplatform::ReplacingFile::Flush::kToDisk);
 
 }  // namespace zeltool

@@ -12,7 +12,12 @@ namespace zelplatform {
 // removed and the target is left as it was.
 class ReplacingFile {
 public:
-    explicit ReplacingFile(std::string target);
+    // Whether commit() waits for the bytes to reach the disk before the
+    // rename. Files a user keeps are flushed; a cache entry that is made
+    // again when lost (a thumbnail) need not pay for it.
+    enum class Flush { kToDisk, kNone };
+
+    explicit ReplacingFile(std::string target, Flush flush = Flush::kToDisk);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -32,6 +37,7 @@ private:
     void discard();
 
     std::string target_;
+    Flush flush_;
     std::string temporaryPath_;
     std::string error_;
     std::unique_ptr<Handle> handle_;

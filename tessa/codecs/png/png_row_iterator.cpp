@@ -93,15 +93,21 @@ PngRowIteratorBase::PngRowIteratorBase(PngDecodeState& state)
       height_(static_cast<int32_t>(state.header.height)) {
   rowBytes_ = deliveredRowBytes(colourKind_, width_);
   if (state_.failed) raiseDecodeError();
+  // RGB triples get their 255 alpha byte while the row is copied out, which
+  // costs one pass less than libpng's own filler transform.
+  PngLibrary::Transforms transforms = planTransforms(state_, colourKind_);
+  widenTriples_ = transforms.filler;
+  transforms.filler = false;
+  decodedRowBytes_ = widenTriples_ ? rowBytes_ / 4 * 3 : rowBytes_;
   if (!state_.transformsApplied) {
     // libpng refuses transforms once reading has begun: a later iterator
     // of the same frame keeps the first one's.
     state_.transformsApplied = true;
-    if (!state_.decoder->applyTransforms(planTransforms(state_, colourKind_))) raiseDecodeError();
+    if (!state_.decoder->applyTransforms(transforms)) raiseDecodeError();
   }
-  if (state_.decoder->rowBytes() != static_cast<size_t>(rowBytes_))
+  if (state_.decoder->rowBytes() != static_cast<size_t>(decodedRowBytes_))
     raise(kInvalidBitsUsed, "PNG rows decode to " + std::to_string(state_.decoder->rowBytes()) +
-                                " bytes instead of " + std::to_string(rowBytes_));
+                                " bytes instead of " + std::to_string(decodedRowBytes_));
 }
 
 void PngRowIteratorBase::raiseDecodeError() {
@@ -114,6 +120,19 @@ void PngRowIteratorBase::copyRow(DataBuffer& buffer) {
   const uint8_t* from = currentRow();
   uint8_t* to = buffer.data();
   if (!from || !to) return;
+  if (widenTriples_) {
+    // The decoder's row and the caller's buffer never overlap.
+    const uint8_t* __restrict in = from;
+    uint8_t* __restrict out = to;
+    const int32_t pixels = std::min(width_, buffer.size() / 4);
+    for (int32_t i = 0; i < pixels; ++i) {
+      out[4 * i] = in[3 * i];
+      out[4 * i + 1] = in[3 * i + 1];
+      out[4 * i + 2] = in[3 * i + 2];
+      out[4 * i + 3] = 0xFF;
+    }
+    return;
+  }
   const int32_t count = std::min(rowBytes_, buffer.size());
   if (colourKind_ == kColourBitonal) {
     for (int32_t i = 0; i < count; ++i) to[i] = static_cast<uint8_t>(~from[i]);
@@ -122,7 +141,7 @@ void PngRowIteratorBase::copyRow(DataBuffer& buffer) {
   }
 }
 
-PngRowIterator::PngRowIterator(PngDecodeState& state) : PngRowIteratorBase(state), buffer_(rowBytes_) {}
+PngRowIterator::PngRowIterator(PngDecodeState& state) : PngRowIteratorBase(state), buffer_(decodedRowBytes_) {}
 
 void PngRowIterator::decodeRow() {
   if (state_.failed) raiseDecodeError();
@@ -155,12 +174,12 @@ void PngInterlacedRowIterator::start() {
     raise(kCorruptImage, "PNG data is too short for an image of " + std::to_string(width_) + " x " +
                              std::to_string(height_) + " pixels");
   int64_t total = 0;
-  if (!checkedMul(rowBytes_, height_, total) || total > kMaxAllocationBytes)
+  if (!checkedMul(decodedRowBytes_, height_, total) || total > kMaxAllocationBytes)
     raise(kInvalidParameter, "interlaced PNG of " + std::to_string(width_) + " x " +
                                  std::to_string(height_) + " pixels is too large to decode");
   image_.resize(static_cast<int32_t>(total));
   rows_.resize(static_cast<size_t>(height_));
-  for (int32_t y = 0; y < height_; ++y) rows_[static_cast<size_t>(y)] = image_.data() + int64_t(y) * rowBytes_;
+  for (int32_t y = 0; y < height_; ++y) rows_[static_cast<size_t>(y)] = image_.data() + int64_t(y) * decodedRowBytes_;
   state_.rowsDecoded = state_.header.height;
   if (!state_.decoder->readImage(rows_.data(), state_.header.height)) raiseDecodeError();
 }

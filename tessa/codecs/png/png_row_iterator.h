@@ -35,7 +35,9 @@ class PngRowIteratorBase : public RowIteratorInterface {
   int32_t colourKind_;
   int32_t width_;
   int32_t height_;
-  int32_t rowBytes_ = 0;
+  int32_t rowBytes_ = 0;         // delivered
+  int32_t decodedRowBytes_ = 0;  // as libpng writes them
+  bool widenTriples_ = false;    // RGB from libpng, RGBA delivered
   int32_t row_ = 0;
 };
 
