@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "tessa/codecs/tiff/tiff_library.h"
 #include "tessa/codecs/tiff/tiff_properties.h"
 
 namespace Tessa {
@@ -20,17 +21,17 @@ namespace {
 // Reads an array tag with the count width libtiff declares for it.
 template <class T>
 bool getArray(TIFF* tif, uint32_t tag, std::vector<T>& out) {
-  const TIFFField* field = TIFFFieldWithTag(tif, tag);
+  const TIFFField* field = tiff().fieldWithTag(tif, tag);
   if (!field) return false;
   T* data = nullptr;
   uint32_t count = 0;
-  int width = TIFFFieldSetGetCountSize(field);
+  int width = tiff().fieldSetGetCountSize(field);
   if (width == 2) {
     uint16_t n = 0;
-    if (!TIFFGetField(tif, tag, &n, &data)) return false;
+    if (!tiff().getField(tif, tag, &n, &data)) return false;
     count = n;
   } else if (width == 4) {
-    if (!TIFFGetField(tif, tag, &count, &data)) return false;
+    if (!tiff().getField(tif, tag, &count, &data)) return false;
   } else {
     return false;
   }
@@ -42,11 +43,11 @@ bool getArray(TIFF* tif, uint32_t tag, std::vector<T>& out) {
 template <class T>
 bool setArray(TIFF* tif, uint32_t tag, const std::vector<T>& values) {
   if (values.empty()) return true;
-  const TIFFField* field = TIFFFieldWithTag(tif, tag);
+  const TIFFField* field = tiff().fieldWithTag(tif, tag);
   if (!field) return false;
-  if (TIFFFieldSetGetCountSize(field) == 2)
-    return TIFFSetField(tif, tag, uint16_t(values.size()), values.data()) == 1;
-  return TIFFSetField(tif, tag, uint32_t(values.size()), values.data()) == 1;
+  if (tiff().fieldSetGetCountSize(field) == 2)
+    return tiff().setField(tif, tag, uint16_t(values.size()), values.data()) == 1;
+  return tiff().setField(tif, tag, uint32_t(values.size()), values.data()) == 1;
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ GeoTiffCorrelation* GeoTiffCorrelation::read(TIFF* tif, uint32_t width, uint32_t
   if (!getArray(tif, TIFFTAG_GEOKEYDIRECTORY, g->keys_) || g->keys_.size() < 4) return nullptr;
   getArray(tif, TIFFTAG_GEODOUBLEPARAMS, g->doubles_);
   char* ascii = nullptr;
-  if (TIFFGetField(tif, TIFFTAG_GEOASCIIPARAMS, &ascii) && ascii) g->ascii_ = ascii;
+  if (tiff().getField(tif, TIFFTAG_GEOASCIIPARAMS, &ascii) && ascii) g->ascii_ = ascii;
   getArray(tif, TIFFTAG_GEOPIXELSCALE, g->scale_);
   getArray(tif, TIFFTAG_GEOTIEPOINTS, g->tiePoints_);
   getArray(tif, TIFFTAG_GEOTRANSMATRIX, g->transformation_);
@@ -118,7 +119,7 @@ bool GeoTiffCorrelation::writeTags(TIFF* tif) const {
   bool ok = setArray(tif, TIFFTAG_GEOKEYDIRECTORY, keys_) && setArray(tif, TIFFTAG_GEODOUBLEPARAMS, doubles_) &&
             setArray(tif, TIFFTAG_GEOPIXELSCALE, scale_) && setArray(tif, TIFFTAG_GEOTIEPOINTS, tiePoints_) &&
             setArray(tif, TIFFTAG_GEOTRANSMATRIX, transformation_);
-  if (ok && !ascii_.empty()) ok = TIFFSetField(tif, TIFFTAG_GEOASCIIPARAMS, ascii_.c_str()) == 1;
+  if (ok && !ascii_.empty()) ok = tiff().setField(tif, TIFFTAG_GEOASCIIPARAMS, ascii_.c_str()) == 1;
   return ok;
 }
 

@@ -11,6 +11,7 @@
 #include "tessa/codec/property.h"
 #include "tessa/codecs/tiff/tiff_handle.h"
 #include "tessa/codecs/tiff/tiff_layout.h"
+#include "tessa/codecs/tiff/tiff_library.h"
 #include "tessa/codecs/tiff/tiff_read_file.h"
 #include "tessa/codecs/tiff/tiff_write_file.h"
 #include "tessa/model/data_model.h"
@@ -86,7 +87,7 @@ IdentifyResult TiffFormatCodec::identify(const FileSpecifier& file, CompanionFil
   if (!h) return kNotRecognized;
   for (int i = 0; i < kTiffMaxDirectories; ++i) {
     if (TiffDirectorySummary::read(h->get()).usable(lzwMode_)) return kReadable;
-    if (!TIFFReadDirectory(h->get())) break;
+    if (!tiff().readDirectory(h->get())) break;
   }
   return kUnsupportedVariant;
 }

@@ -1,6 +1,7 @@
 #include "tessa/codecs/tiff/tiff_handle.h"
 
 #include "tessa/codecs/tiff/geotiff_library.h"
+#include "tessa/codecs/tiff/tiff_library.h"
 
 #include <unistd.h>
 #include <xtiffio.h>
@@ -42,19 +43,25 @@ void ensureGeoTiffTagsRegistered() {
 }
 
 std::unique_ptr<TiffHandle> TiffHandle::open(const std::string& name, const char* mode, int fd) {
+  // Without libtiff no file opens as a TIFF; loading it here, and not
+  // earlier, keeps it out of processes that never meet a TIFF file.
+  const TiffLibrary* lib = TiffLibrary::get();
+  if (!lib) {
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
   ensureGeoTiffTagsRegistered();
   std::unique_ptr<TiffHandle> h(new TiffHandle);
-  TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+  TIFFOpenOptions* opts = lib->openOptionsAlloc();
   if (!opts) {
     if (fd >= 0) ::close(fd);
     return nullptr;
   }
-  TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kTiffMaxSingleAlloc);
-  TIFFOpenOptionsSetErrorHandlerExtR(opts, keepError, h->messages_.get());
-  TIFFOpenOptionsSetWarningHandlerExtR(opts, keepWarning, h->messages_.get());
-  h->tif_ = fd >= 0 ? TIFFFdOpenExt(fd, name.c_str(), mode, opts)
-                    : TIFFOpenExt(name.c_str(), mode, opts);
-  TIFFOpenOptionsFree(opts);
+  lib->openOptionsSetMaxSingleMemAlloc(opts, kTiffMaxSingleAlloc);
+  lib->openOptionsSetErrorHandlerExtR(opts, keepError, h->messages_.get());
+  lib->openOptionsSetWarningHandlerExtR(opts, keepWarning, h->messages_.get());
+  h->tif_ = fd >= 0 ? lib->fdOpenExt(fd, name.c_str(), mode, opts) : lib->openExt(name.c_str(), mode, opts);
+  lib->openOptionsFree(opts);
   if (!h->tif_) {
     // TIFFFdOpenExt leaves the descriptor open when it fails.
     if (fd >= 0) ::close(fd);
@@ -79,8 +86,8 @@ bool TiffHandle::close() {
   // Only errors of the final flush count: refused tags earlier were
   // reported to their callers.
   const int before = messages_->errors;
-  if (writing_) ok = TIFFFlush(tif_) == 1 && messages_->errors == before;
-  TIFFClose(tif_);
+  if (writing_) ok = tiff().flush(tif_) == 1 && messages_->errors == before;
+  tiff().close(tif_);
   tif_ = nullptr;
   return ok;
 }

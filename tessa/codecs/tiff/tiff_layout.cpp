@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "tessa/codecs/tiff/tiff_handle.h"
+#include "tessa/codecs/tiff/tiff_library.h"
 #include "tessa/model/data_type.h"
 
 namespace Tessa {
@@ -28,7 +29,7 @@ bool isGrayColourMap(const TiffLayout& l) {
 
 void readColourMap(TIFF* tif, TiffLayout& l) {
   uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
-  if (l.bitsPerSample > 8 || !TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b)
+  if (l.bitsPerSample > 8 || !tiff().getField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b)
     return;
   size_t n = size_t(1) << l.bitsPerSample;  // what libtiff read and holds
   l.red.assign(r, r + n);
@@ -110,14 +111,14 @@ void chooseKind(TiffLayout& l) {
 
 TiffDirectorySummary TiffDirectorySummary::read(TIFF* tif) {
   TiffDirectorySummary s;
-  TIFFGetField(tif, TIFFTAG_COMPRESSION, &s.compression);
-  TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &s.subfileType);
+  tiff().getField(tif, TIFFTAG_COMPRESSION, &s.compression);
+  tiff().getField(tif, TIFFTAG_SUBFILETYPE, &s.subfileType);
   // Absent sample tags take the format's defaults (one sample of one bit,
   // unsigned), as every reader of the file sees them.
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &s.bitsPerSample);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &s.samplesPerPixel);
-  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &s.photometric);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &s.sampleFormat);
+  tiff().getFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &s.bitsPerSample);
+  tiff().getFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &s.samplesPerPixel);
+  tiff().getField(tif, TIFFTAG_PHOTOMETRIC, &s.photometric);
+  tiff().getFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &s.sampleFormat);
   return s;
 }
 
@@ -146,33 +147,33 @@ bool TiffDirectorySummary::counted(int32_t lzwMode) const {
 
 std::vector<tdir_t> countedDirectories(TIFF* tif, int32_t lzwMode) {
   std::vector<tdir_t> out;
-  if (!TIFFSetDirectory(tif, 0)) return out;
+  if (!tiff().setDirectory(tif, 0)) return out;
   for (tdir_t index = 0; index < tdir_t(kTiffMaxDirectories); ++index) {
     if (TiffDirectorySummary::read(tif).counted(lzwMode)) out.push_back(index);
-    if (!TIFFReadDirectory(tif)) break;
+    if (!tiff().readDirectory(tif)) break;
   }
   return out;
 }
 
 TiffLayout TiffLayout::read(TIFF* tif) {
   TiffLayout l;
-  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.width);
-  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &l.height);
+  tiff().getField(tif, TIFFTAG_IMAGEWIDTH, &l.width);
+  tiff().getField(tif, TIFFTAG_IMAGELENGTH, &l.height);
   const uint32_t maxSide = uint32_t(std::numeric_limits<int32_t>::max());
   l.valid = l.width >= 1 && l.height >= 1 && l.width <= maxSide && l.height <= maxSide;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.samplesPerPixel);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bitsPerSample);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &l.sampleFormat);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l.planar);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &l.compression);
+  tiff().getFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.samplesPerPixel);
+  tiff().getFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bitsPerSample);
+  tiff().getFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &l.sampleFormat);
+  tiff().getFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l.planar);
+  tiff().getFieldDefaulted(tif, TIFFTAG_COMPRESSION, &l.compression);
   uint16_t* types = nullptr;
   // The defaulted form also reports the unspecified extras that the plain
   // getter hides.
-  if (TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &l.extraCount, &types) && types)
+  if (tiff().getFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &l.extraCount, &types) && types)
     l.extraTypes.assign(types, types + l.extraCount);
   else
     l.extraCount = 0;
-  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric)) l.photometric = 0;
+  if (!tiff().getField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric)) l.photometric = 0;
   if (l.samplesPerPixel == 0 || l.extraCount >= l.samplesPerPixel || l.bitsPerSample == 0 ||
       l.bitsPerSample > 64)
     l.valid = false;
@@ -198,16 +199,16 @@ TiffLayout TiffLayout::read(TIFF* tif) {
   uint16_t maxValue = 0;
   if (l.colourKind == kColourNone && l.bitsPerPixel > 8 && l.bitsPerPixel <= 16 &&
       l.colourSamples == 1 && l.extraCount == 0 && !l.isFloat() &&
-      TIFFGetFieldDefaulted(tif, TIFFTAG_MAXSAMPLEVALUE, &maxValue)) {
+      tiff().getFieldDefaulted(tif, TIFFTAG_MAXSAMPLEVALUE, &maxValue)) {
     int32_t n = 8;
     while (n < l.bitsPerPixel && (int64_t(1) << n) < maxValue) ++n;
     l.bitsPerPixel = n;
   }
 
-  l.tiled = TIFFIsTiled(tif) != 0;
+  l.tiled = tiff().isTiled(tif) != 0;
   if (l.tiled) {
-    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &l.tileWidth);
-    TIFFGetField(tif, TIFFTAG_TILELENGTH, &l.tileLength);
+    tiff().getField(tif, TIFFTAG_TILEWIDTH, &l.tileWidth);
+    tiff().getField(tif, TIFFTAG_TILELENGTH, &l.tileLength);
     if (l.tileWidth == 0 || l.tileLength == 0) {
       l.decode = kNoDecode;
     } else {
@@ -216,7 +217,7 @@ TiffLayout TiffLayout::read(TIFF* tif) {
     }
   } else {
     uint32_t rps = 0;
-    if (!TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &rps) || rps == 0 || rps > l.height) rps = l.height;
+    if (!tiff().getField(tif, TIFFTAG_ROWSPERSTRIP, &rps) || rps == 0 || rps > l.height) rps = l.height;
     l.rowsPerStrip = rps;
   }
   if (!l.valid) l.decode = kNoDecode;

@@ -1,6 +1,7 @@
 #include "tessa/codecs/tiff/tiff_properties.h"
 
 #include "tessa/codec/codec_texts.h"
+#include "tessa/codecs/tiff/tiff_library.h"
 
 namespace Tessa {
 
@@ -55,17 +56,17 @@ bool TiffDensity::writeTags(TIFF* tif) const {
   uint16_t unitTag = unit() == kPerCentimetre ? RESUNIT_CENTIMETER
                      : unit() == kPerInch     ? RESUNIT_INCH
                                               : RESUNIT_NONE;
-  return TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(xResolution())) &&
-         TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(yResolution())) &&
-         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, unitTag);
+  return tiff().setField(tif, TIFFTAG_XRESOLUTION, float(xResolution())) &&
+         tiff().setField(tif, TIFFTAG_YRESOLUTION, float(yResolution())) &&
+         tiff().setField(tif, TIFFTAG_RESOLUTIONUNIT, unitTag);
 }
 
 TiffTransparency::TiffTransparency() : FormatCodecTransparency(tiffText(14131), StringBuffer()) {}
 FormatCodecPropertyInterface* TiffTransparency::clone() const { return new TiffTransparency(*this); }
 bool TiffTransparency::writeTags(TIFF* tif) const {
   uint16_t extra = EXTRASAMPLE_UNASSALPHA;
-  return TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(4)) &&
-         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
+  return tiff().setField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(4)) &&
+         tiff().setField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
 }
 
 TiffCompressionType::TiffCompressionType(int32_t code, int32_t textId)
@@ -142,7 +143,7 @@ uint16_t TiffCompression::tiffCompressionOfCode(int32_t code) {
 }
 
 bool TiffCompression::writeTags(TIFF* tif) const {
-  return TIFFSetField(tif, TIFFTAG_COMPRESSION, tiffCompressionOfCode(selectedCode())) == 1;
+  return tiff().setField(tif, TIFFTAG_COMPRESSION, tiffCompressionOfCode(selectedCode())) == 1;
 }
 
 TiffDataOrganization::TiffDataOrganization(int32_t organization, int32_t bits, int32_t tileWidth,
@@ -177,13 +178,13 @@ bool TiffDataOrganization::setRowsPerStrip(int32_t rows) {
 
 bool TiffDataOrganization::writeTags(TIFF* tif) const {
   if (organization() == kTiles)
-    return TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(tileWidth())) &&
-           TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(tileLength()));
+    return tiff().setField(tif, TIFFTAG_TILEWIDTH, uint32_t(tileWidth())) &&
+           tiff().setField(tif, TIFFTAG_TILELENGTH, uint32_t(tileLength()));
   uint16_t compression = 1;
-  TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+  tiff().getField(tif, TIFFTAG_COMPRESSION, &compression);
   uint32_t rows = organization() == kStrips ? uint32_t(rowsPerStrip()) : uint32_t(-1);
   if (compression == COMPRESSION_OJPEG) rows = uint32_t(-1);
-  return TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows) == 1;
+  return tiff().setField(tif, TIFFTAG_ROWSPERSTRIP, rows) == 1;
 }
 
 TiffTagChoice::TiffTagChoice(int32_t nameId, uint16_t tag, int32_t first, int32_t second,
@@ -198,7 +199,7 @@ FormatCodecPropertyInterface* TiffTagChoice::clone() const { return new TiffTagC
 bool TiffTagChoice::writeTags(TIFF* tif) const {
   if (selected() < 0) return true;
   uint16_t value = static_cast<uint16_t>(tag_ == TIFFTAG_FILLORDER ? selected() + 1 : selected());
-  return TIFFSetField(tif, tag_, value) == 1;
+  return tiff().setField(tif, tag_, value) == 1;
 }
 
 TiffPhotometricInterpretation::TiffPhotometricInterpretation(int32_t selected)
@@ -219,7 +220,7 @@ bool TiffText::writeTags(TIFF* tif) const {
   if (tag_ == 0) return true;
   std::string value = narrow(text());
   if (value.empty()) return true;
-  return TIFFSetField(tif, tag_, value.c_str()) == 1;
+  return tiff().setField(tif, tag_, value.c_str()) == 1;
 }
 
 TiffGrayResponseCurve::TiffGrayResponseCurve(std::vector<uint16_t> values, int32_t divisor)
@@ -250,8 +251,8 @@ int32_t TiffSampleRange::maximum() const {
   return m ? m->value() : 0;
 }
 bool TiffSampleRange::writeTags(TIFF* tif) const {
-  return TIFFSetField(tif, TIFFTAG_MINSAMPLEVALUE, uint16_t(minimum())) &&
-         TIFFSetField(tif, TIFFTAG_MAXSAMPLEVALUE, uint16_t(maximum()));
+  return tiff().setField(tif, TIFFTAG_MINSAMPLEVALUE, uint16_t(minimum())) &&
+         tiff().setField(tif, TIFFTAG_MAXSAMPLEVALUE, uint16_t(maximum()));
 }
 
 TiffSampleFormatProperty::TiffSampleFormatProperty(int32_t value)
@@ -264,7 +265,7 @@ bool TiffSampleFormatProperty::writeTags(TIFF* tif) const {
                : value() == 1 ? SAMPLEFORMAT_INT
                : value() == 2 ? SAMPLEFORMAT_IEEEFP
                               : SAMPLEFORMAT_VOID;
-  return TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, f) == 1;
+  return tiff().setField(tif, TIFFTAG_SAMPLEFORMAT, f) == 1;
 }
 
 TiffAssociation::TiffAssociation(int32_t value)
@@ -272,7 +273,7 @@ TiffAssociation::TiffAssociation(int32_t value)
 FormatCodecPropertyInterface* TiffAssociation::clone() const { return new TiffAssociation(*this); }
 bool TiffAssociation::writeTags(TIFF* tif) const {
   if (value() != 0) return true;
-  return TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_REDUCEDIMAGE)) == 1;
+  return tiff().setField(tif, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_REDUCEDIMAGE)) == 1;
 }
 
 TiffPageInformation::TiffPageInformation(const StringBuffer& document, const StringBuffer& page,

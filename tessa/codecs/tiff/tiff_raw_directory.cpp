@@ -1,6 +1,7 @@
 #include "tessa/codecs/tiff/tiff_raw_directory.h"
 
 #include "tessa/codec/file_reader.h"
+#include "tessa/codecs/tiff/tiff_library.h"
 #include "tessa/support/checked.h"
 
 namespace Tessa {
@@ -20,10 +21,10 @@ bool readRawShortTag(TIFF* tif, const std::string& path, uint16_t tag, uint32_t 
   values.clear();
   ImageFileReader file(FileSpecifier::forPath(path));
   if (!file.isOpen()) return false;
-  const bool big = TIFFIsBigEndian(tif) != 0;
-  const bool bigTiff = (TIFFIsBigTIFF(tif) != 0);
+  const bool big = tiff().isBigEndian(tif) != 0;
+  const bool bigTiff = (tiff().isBigTIFF(tif) != 0);
   const int countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12, valueBytes = bigTiff ? 8 : 4;
-  const int64_t at = static_cast<int64_t>(TIFFCurrentDirOffset(tif));
+  const int64_t at = static_cast<int64_t>(tiff().currentDirOffset(tif));
   uint8_t head[8];
   if (!file.readAt(at, head, countBytes)) return false;
   const uint64_t entries = field(head, countBytes, big);

@@ -8,6 +8,7 @@
 #include "tessa/codec/property.h"
 #include "tessa/codecs/tiff/geotiff_correlation.h"
 #include "tessa/codecs/tiff/tiff_codec.h"
+#include "tessa/codecs/tiff/tiff_library.h"
 #include "tessa/correlation/correlation.h"
 #include "tessa/codecs/tiff/tiff_pixels.h"
 #include "tessa/codecs/tiff/tiff_properties.h"
@@ -59,7 +60,7 @@ TiffReadFileFrame* TiffReadFileFrame::create(TiffReadFile* file, TiffFormatCodec
   f->directory_ = directory;
   f->correlations_ = correlations;
   f->handle_ = TiffHandle::openRead(specifier.path());
-  if (!f->handle_ || !TIFFSetDirectory(f->handle_->get(), directory)) return nullptr;
+  if (!f->handle_ || !tiff().setDirectory(f->handle_->get(), directory)) return nullptr;
   f->layout_ = TiffLayout::read(f->handle_->get());
   if (!f->layout_.valid) return nullptr;
   f->geo_.reset(GeoTiffCorrelation::read(f->handle_->get(), f->layout_.width, f->layout_.height));
@@ -92,7 +93,7 @@ bool TiffReadFileFrame::supportsAccess(int32_t mode) const {
 int32_t TiffReadFileFrame::orientation() const {
   if (geo_) return geo_->orientation();
   uint16_t o = 1;
-  TIFFGetField(handle_->get(), TIFFTAG_ORIENTATION, &o);
+  tiff().getField(handle_->get(), TIFFTAG_ORIENTATION, &o);
   switch (o) {
     case 2: return 1;
     case 3: return 3;

@@ -2,6 +2,7 @@
 
 #include "tessa/codec/property.h"
 #include "tessa/codecs/tiff/tiff_codec.h"
+#include "tessa/codecs/tiff/tiff_library.h"
 #include "tessa/codecs/tiff/tiff_properties.h"
 #include "tessa/codecs/tiff/tiff_raw_directory.h"
 #include "tessa/codecs/tiff/tiff_read_file.h"
@@ -36,11 +37,11 @@ void TiffReadFileFrame::buildProperties(FormatCodecPropertySetIterator& set) con
   const TiffLayout& l = layout_;
 
   float xres = 1.0f, yres = 1.0f;
-  if (!TIFFGetFieldDefaulted(tif, TIFFTAG_XRESOLUTION, &xres)) xres = 1.0f;
-  if (!TIFFGetFieldDefaulted(tif, TIFFTAG_YRESOLUTION, &yres)) yres = 1.0f;
+  if (!tiff().getFieldDefaulted(tif, TIFFTAG_XRESOLUTION, &xres)) xres = 1.0f;
+  if (!tiff().getFieldDefaulted(tif, TIFFTAG_YRESOLUTION, &yres)) yres = 1.0f;
   if (xres != 0.0f && yres != 0.0f) {
     uint16_t unit = RESUNIT_INCH;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    tiff().getFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
     int32_t code = unit == RESUNIT_NONE         ? FormatCodecDensity::kNoUnit
                    : unit == RESUNIT_CENTIMETER ? FormatCodecDensity::kPerCentimetre
                                                 : FormatCodecDensity::kPerInch;
@@ -62,7 +63,7 @@ void TiffReadFileFrame::buildProperties(FormatCodecPropertySetIterator& set) con
   if (l.tiled)
     set.adopt(new TiffDataOrganization(TiffDataOrganization::kTiles, l.bitsPerPixel,
                                        int32_t(l.tileWidth), int32_t(l.tileLength), 0));
-  else if (TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &rps) && rps != 0 && rps < l.height)
+  else if (tiff().getField(tif, TIFFTAG_ROWSPERSTRIP, &rps) && rps != 0 && rps < l.height)
     set.adopt(new TiffDataOrganization(TiffDataOrganization::kStrips, l.bitsPerPixel, 0, 0,
                                        int32_t(rps)));
   else
@@ -71,7 +72,7 @@ void TiffReadFileFrame::buildProperties(FormatCodecPropertySetIterator& set) con
   if (grayPhotometric && l.bitsPerSample == 1) set.adopt(new TiffFillOrder(0));
   for (const TextTag& t : kTextTags) {
     char* text = nullptr;
-    if (TIFFGetField(tif, t.tag, &text) && text) set.adopt(new TiffText(t.nameId, t.tag, textOf(text)));
+    if (tiff().getField(tif, t.tag, &text) && text) set.adopt(new TiffText(t.nameId, t.tag, textOf(text)));
   }
 
   // libtiff keeps no gray response curve: read it from the directory.
@@ -85,14 +86,14 @@ void TiffReadFileFrame::buildProperties(FormatCodecPropertySetIterator& set) con
   }
 
   uint16_t minValue = 0, maxValue = 0;
-  if (TIFFGetFieldDefaulted(tif, TIFFTAG_MINSAMPLEVALUE, &minValue) &&
-      TIFFGetFieldDefaulted(tif, TIFFTAG_MAXSAMPLEVALUE, &maxValue))
+  if (tiff().getFieldDefaulted(tif, TIFFTAG_MINSAMPLEVALUE, &minValue) &&
+      tiff().getFieldDefaulted(tif, TIFFTAG_MAXSAMPLEVALUE, &maxValue))
     set.adopt(new TiffSampleRange(minValue, maxValue));
   if (l.sampleFormat >= 1 && l.sampleFormat <= 4)
     set.adopt(new TiffSampleFormatProperty(l.sampleFormat == 2 ? 1 : l.sampleFormat == 3 ? 2 : 0));
 
   uint32_t subfile = 0;
-  TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &subfile);
+  tiff().getField(tif, TIFFTAG_SUBFILETYPE, &subfile);
   int32_t association = (subfile & FILETYPE_REDUCEDIMAGE) ? 0
                         : (subfile & FILETYPE_PAGE)       ? 1
                         : (subfile & FILETYPE_MASK)       ? 2
@@ -100,20 +101,20 @@ void TiffReadFileFrame::buildProperties(FormatCodecPropertySetIterator& set) con
   set.adopt(new TiffAssociation(association));
 
   uint16_t page = 0, pages = 0;
-  const bool hasPage = TIFFGetField(tif, TIFFTAG_PAGENUMBER, &page, &pages) != 0;
+  const bool hasPage = tiff().getField(tif, TIFFTAG_PAGENUMBER, &page, &pages) != 0;
   char *document = nullptr, *pageName = nullptr;
-  TIFFGetField(tif, TIFFTAG_DOCUMENTNAME, &document);
-  TIFFGetField(tif, TIFFTAG_PAGENAME, &pageName);
+  tiff().getField(tif, TIFFTAG_DOCUMENTNAME, &document);
+  tiff().getField(tif, TIFFTAG_PAGENAME, &pageName);
   if (hasPage || document || pageName) {
     float x = 0.0f, y = 0.0f;
-    TIFFGetField(tif, TIFFTAG_XPOSITION, &x);
-    TIFFGetField(tif, TIFFTAG_YPOSITION, &y);
+    tiff().getField(tif, TIFFTAG_XPOSITION, &x);
+    tiff().getField(tif, TIFFTAG_YPOSITION, &y);
     set.adopt(new TiffPageInformation(textOf(document), textOf(pageName),
                                       hasPage ? std::min<int32_t>(page, 32767) : -1,
                                       hasPage ? std::min<int32_t>(pages, 32767) : -1, x, y));
   }
 
-  set.adopt(new TiffText(14171, 0, tiffText(TIFFIsByteSwapped(tif) ? 14173 : 14174)));
+  set.adopt(new TiffText(14171, 0, tiffText(tiff().isByteSwapped(tif) ? 14173 : 14174)));
   addCorrelations(set);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tessa/codecs/tiff/tiff_library.h"
 #include "tessa/rows/data_buffer.h"
 
 namespace Tessa {
@@ -10,7 +11,7 @@ namespace Tessa {
 TiffRowIterator* TiffRowIterator::create(const std::string& path, tdir_t directory,
                                          int64_t fileSize, std::shared_ptr<bool> damaged) {
   std::unique_ptr<TiffHandle> handle = TiffHandle::openRead(path);
-  if (!handle || !TIFFSetDirectory(handle->get(), directory)) return nullptr;
+  if (!handle || !tiff().setDirectory(handle->get(), directory)) return nullptr;
   std::unique_ptr<TiffLayout> layout(new TiffLayout(TiffLayout::read(handle->get())));
   if (layout->decode == TiffLayout::kNoDecode) return nullptr;
   std::unique_ptr<TiffRowIterator> it(

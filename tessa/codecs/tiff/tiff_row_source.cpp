@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tessa/codecs/tiff/tiff_handle.h"
+#include "tessa/codecs/tiff/tiff_library.h"
 #include "tessa/support/checked.h"
 
 namespace Tessa {
@@ -18,7 +19,7 @@ class ScanlineSource : public TiffRowSource {
       : tif_(tif), width_(width), row_(static_cast<size_t>(bytes)) {}
   bool read(uint32_t row, std::vector<Segment>& out) override {
     out.clear();
-    if (TIFFReadScanline(tif_, row_.data(), row, 0) != 1) return false;
+    if (tiff().readScanline(tif_, row_.data(), row, 0) != 1) return false;
     out.push_back({row_.data(), 0, width_});
     return true;
   }
@@ -38,14 +39,13 @@ class RepairedStripSource : public TiffRowSource {
                       int64_t rowBytes)
       : width_(l.width), rowBytes_(rowBytes), strip_(static_cast<size_t>(stripBytes), 0) {
     std::vector<uint8_t> raw(static_cast<size_t>(available));
-    tmsize_t got = TIFFReadRawStrip(tif, 0, raw.data(), static_cast<tmsize_t>(raw.size()));
+    tmsize_t got = tiff().readRawStrip(tif, 0, raw.data(), static_cast<tmsize_t>(raw.size()));
     if (got <= 0) return;
     if (l.compression == COMPRESSION_NONE) {
       std::memcpy(strip_.data(), raw.data(), std::min<size_t>(size_t(got), strip_.size()));
       validRows_ = int64_t(got) / rowBytes_;
     } else {
-      TIFFReadFromUserBuffer(tif, 0, raw.data(), got, strip_.data(),
-                             static_cast<tmsize_t>(strip_.size()));
+      tiff().readFromUserBuffer(tif, 0, raw.data(), got, strip_.data(), static_cast<tmsize_t>(strip_.size()));
       validRows_ = l.height;
     }
   }
@@ -68,9 +68,9 @@ class RgbaSource : public TiffRowSource {
  public:
   static std::unique_ptr<RgbaSource> create(TIFF* tif, const TiffLayout& l) {
     char message[1024] = "";
-    if (!TIFFRGBAImageOK(tif, message)) return nullptr;
+    if (!tiff().rgbaImageOK(tif, message)) return nullptr;
     std::unique_ptr<RgbaSource> s(new RgbaSource(l));
-    if (!TIFFRGBAImageBegin(&s->image_, tif, 1, message)) return nullptr;
+    if (!tiff().rgbaImageBegin(&s->image_, tif, 1, message)) return nullptr;
     s->begun_ = true;
     // Rows in stored order: the frame's orientation says where they go.
     s->image_.req_orientation = s->image_.orientation;
@@ -83,7 +83,7 @@ class RgbaSource : public TiffRowSource {
     return s;
   }
   ~RgbaSource() override {
-    if (begun_) TIFFRGBAImageEnd(&image_);
+    if (begun_) tiff().rgbaImageEnd(&image_);
   }
   bool rgbaRaster() const override { return true; }
   bool read(uint32_t row, std::vector<Segment>& out) override {
@@ -95,7 +95,7 @@ class RgbaSource : public TiffRowSource {
       std::fill(raster_.begin(), raster_.end(), 0u);
       image_.row_offset = static_cast<int>(start);
       image_.col_offset = 0;
-      loadedOk_ = TIFFRGBAImageGet(&image_, raster_.data(), layout_.width, n) == 1;
+      loadedOk_ = tiff().rgbaImageGet(&image_, raster_.data(), layout_.width, n) == 1;
       loaded_ = start;
     }
     if (!loadedOk_) return false;
@@ -124,17 +124,17 @@ std::unique_ptr<TiffRowSource> TiffRowSource::create(TIFF* tif, const TiffLayout
   if (l.decode == TiffLayout::kRgbaInterface) return RgbaSource::create(tif, l);
   if (l.decode != TiffLayout::kDirect) return nullptr;
   if (l.photometric == PHOTOMETRIC_YCBCR && l.compression == COMPRESSION_JPEG)
-    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    tiff().setField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
   if (l.tiled) return TiffTileSource::create(tif, l);
-  const int64_t rowBytes = static_cast<int64_t>(TIFFScanlineSize64(tif));
+  const int64_t rowBytes = static_cast<int64_t>(tiff().scanlineSize64(tif));
   if (!fitsBound(rowBytes)) return nullptr;
-  if (TIFFNumberOfStrips(tif) == 1 && l.planar == PLANARCONFIG_CONTIG) {
+  if (tiff().numberOfStrips(tif) == 1 && l.planar == PLANARCONFIG_CONTIG) {
     uint64_t* offsets = nullptr;
     uint64_t* counts = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets) &&
-        TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts) && offsets && counts &&
+    if (tiff().getField(tif, TIFFTAG_STRIPOFFSETS, &offsets) &&
+        tiff().getField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts) && offsets && counts &&
         int64_t(offsets[0]) < fileSize && counts[0] > uint64_t(fileSize - int64_t(offsets[0]))) {
-      const int64_t stripBytes = static_cast<int64_t>(TIFFVStripSize64(tif, l.height));
+      const int64_t stripBytes = static_cast<int64_t>(tiff().vStripSize64(tif, l.height));
       int64_t need = 0;
       if (fitsBound(stripBytes) && checkedMul(rowBytes, l.height, need) && need <= stripBytes)
         return std::unique_ptr<TiffRowSource>(new RepairedStripSource(
@@ -147,10 +147,10 @@ std::unique_ptr<TiffRowSource> TiffRowSource::create(TIFF* tif, const TiffLayout
 std::unique_ptr<TiffTileSource> TiffTileSource::create(TIFF* tif, const TiffLayout& l) {
   // JPEG-compressed YCbCr tiles decode straight to RGB.
   if (l.photometric == PHOTOMETRIC_YCBCR && l.compression == COMPRESSION_JPEG)
-    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    tiff().setField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
   std::unique_ptr<TiffTileSource> s(new TiffTileSource(tif, l));
-  s->tileBytes_ = static_cast<int64_t>(TIFFTileSize64(tif));
-  s->tileRowBytes_ = static_cast<int64_t>(TIFFTileRowSize64(tif));
+  s->tileBytes_ = static_cast<int64_t>(tiff().tileSize64(tif));
+  s->tileRowBytes_ = static_cast<int64_t>(tiff().tileRowSize64(tif));
   int64_t all = 0;
   if (!fitsBound(s->tileBytes_) || s->tileRowBytes_ <= 0 ||
       !checkedMul(s->tileBytes_, l.tilesAcross, all) || !fitsBound(all))
@@ -164,7 +164,7 @@ bool TiffTileSource::readTile(uint32_t tileRow, uint32_t tileColumn, std::vector
   if (tileRow >= layout_.tilesDown || tileColumn >= layout_.tilesAcross) return false;
   out.assign(static_cast<size_t>(tileBytes_), 0);
   uint32_t x = tileColumn * layout_.tileWidth, y = tileRow * layout_.tileLength;
-  return TIFFReadTile(tif_, out.data(), x, y, 0, 0) > 0;
+  return tiff().readTile(tif_, out.data(), x, y, 0, 0) > 0;
 }
 
 bool TiffTileSource::read(uint32_t row, std::vector<Segment>& out) {
@@ -176,7 +176,7 @@ bool TiffTileSource::read(uint32_t row, std::vector<Segment>& out) {
     loadedOk_ = true;
     for (uint32_t c = 0; c < layout_.tilesAcross; ++c) {
       uint8_t* at = tiles_.data() + size_t(c) * size_t(tileBytes_);
-      if (TIFFReadTile(tif_, at, c * layout_.tileWidth, tileRow * layout_.tileLength, 0, 0) <= 0)
+      if (tiff().readTile(tif_, at, c * layout_.tileWidth, tileRow * layout_.tileLength, 0, 0) <= 0)
         loadedOk_ = false;
     }
     loadedTileRow_ = tileRow;

@@ -8,6 +8,7 @@
 
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codecs/tiff/tiff_codec.h"
+#include "tessa/codecs/tiff/tiff_library.h"
 #include "tessa/codecs/tiff/tiff_properties.h"
 #include "tessa/model/data_type.h"
 #include "tessa/rows/data_buffer.h"
@@ -29,6 +30,10 @@ ImageFormatCodec* TiffWriteFile::codec() const { return codec_; }
 bool TiffWriteFile::setFileSpecifier(const FileSpecifier& file) {
   if (file.kind() != FileSpecifier::kLocalPath) return handle_ != nullptr;
   if (handle_ || failed_ || !file.isUsableLocalPath()) return false;
+  if (!TiffLibrary::get()) {
+    error_ = "libtiff (" ZEL_TIFF_SONAME ") cannot be loaded";
+    return false;
+  }
   // Created once, exclusively: an existing file or a planted link is never
   // followed or truncated.
   int fd = ::open(file.path().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -64,7 +69,7 @@ void TiffWriteFile::writeFrame(WriteImageFileFrameInterface& base, RowIteratorIn
   if (rows.numColumns() != frame->width() || rows.numRows() != frame->height()) return;
   if (!frame->writeBasicTags()) return fail("The image layout was refused");
   if (!frame->writeRows(rows)) return fail("Writing the rows failed");
-  if (!TIFFWriteDirectory(handle_->get())) return fail("Writing the directory failed");
+  if (!tiff().writeDirectory(handle_->get())) return fail("Writing the directory failed");
   std::string why;
   if (!frame->writeCompanions(why)) return fail(why);
   ++frames_;

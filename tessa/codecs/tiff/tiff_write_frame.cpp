@@ -5,6 +5,7 @@
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codecs/tiff/geotiff_correlation.h"
 #include "tessa/codecs/tiff/tiff_codec.h"
+#include "tessa/codecs/tiff/tiff_library.h"
 #include "tessa/correlation/correlation.h"
 #include "tessa/session/exceptions.h"
 #include "tessa/codecs/tiff/tiff_properties.h"
@@ -60,8 +61,8 @@ TiffWriteFileFrame::~TiffWriteFileFrame() = default;
 void TiffWriteFileFrame::setSize(int32_t height, int32_t width) {
   height_ = height;
   width_ = width;
-  TIFFSetField(handle_->get(), TIFFTAG_IMAGEWIDTH, uint32_t(std::max(width, 0)));
-  TIFFSetField(handle_->get(), TIFFTAG_IMAGELENGTH, uint32_t(std::max(height, 0)));
+  tiff().setField(handle_->get(), TIFFTAG_IMAGEWIDTH, uint32_t(std::max(width, 0)));
+  tiff().setField(handle_->get(), TIFFTAG_IMAGELENGTH, uint32_t(std::max(height, 0)));
 }
 
 void TiffWriteFileFrame::setColourKind(int32_t kind) {
@@ -84,49 +85,49 @@ bool TiffWriteFileFrame::writeBasicTags() const {
   if (basicWritten_) return basicOk_;
   basicWritten_ = true;
   TIFF* tif = handle_->get();
-  bool ok = TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1;
+  bool ok = tiff().setField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1;
   const uint16_t bps = static_cast<uint16_t>(bitsPerSampleWritten());
   switch (colourKind_) {
     case kColourNone:
-      ok = ok && TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK) &&
-           TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1)) &&
-           TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps);
+      ok = ok && tiff().setField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK) &&
+           tiff().setField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1)) &&
+           tiff().setField(tif, TIFFTAG_BITSPERSAMPLE, bps);
       if (bitsPerPixel_ == 32) {
-        ok = ok && TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+        ok = ok && tiff().setField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
       } else if (bitsUsed_ > 0 && bitsUsed_ < bitsPerPixel_ && bitsUsed_ <= 16) {
         // The largest value of n bits, which a reader turns back into n.
         const uint16_t maxValue = static_cast<uint16_t>((1u << bitsUsed_) - 1);
-        ok = ok && TIFFSetField(tif, TIFFTAG_MINSAMPLEVALUE, uint16_t(0)) &&
-             TIFFSetField(tif, TIFFTAG_MAXSAMPLEVALUE, maxValue) &&
-             TIFFSetField(tif, TIFFTAG_SMINSAMPLEVALUE, 0.0) &&
-             TIFFSetField(tif, TIFFTAG_SMAXSAMPLEVALUE, double(maxValue));
+        ok = ok && tiff().setField(tif, TIFFTAG_MINSAMPLEVALUE, uint16_t(0)) &&
+             tiff().setField(tif, TIFFTAG_MAXSAMPLEVALUE, maxValue) &&
+             tiff().setField(tif, TIFFTAG_SMINSAMPLEVALUE, 0.0) &&
+             tiff().setField(tif, TIFFTAG_SMAXSAMPLEVALUE, double(maxValue));
       }
       break;
     case kColourRgb: {
       const bool alpha = bitsUsed_ == 32;
-      ok = ok && TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
-           TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(alpha ? 4 : 3)) &&
-           TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+      ok = ok && tiff().setField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
+           tiff().setField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(alpha ? 4 : 3)) &&
+           tiff().setField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
       if (alpha) {
         uint16_t extra = EXTRASAMPLE_UNASSALPHA;
-        ok = ok && TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
+        ok = ok && tiff().setField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
       }
       break;
     }
     case kColourPalette:
-      ok = ok && TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE) &&
-           TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1)) &&
-           TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps);
+      ok = ok && tiff().setField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE) &&
+           tiff().setField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1)) &&
+           tiff().setField(tif, TIFFTAG_BITSPERSAMPLE, bps);
       break;
     case kColourGray:
-      ok = ok && TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK) &&
-           TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1)) &&
-           TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps);
+      ok = ok && tiff().setField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK) &&
+           tiff().setField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1)) &&
+           tiff().setField(tif, TIFFTAG_BITSPERSAMPLE, bps);
       break;
     case kColourBitonal:
-      ok = ok && TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE) &&
-           TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1)) &&
-           TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+      ok = ok && tiff().setField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE) &&
+           tiff().setField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1)) &&
+           tiff().setField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
       break;
     default:
       ok = false;
@@ -147,7 +148,7 @@ void TiffWriteFileFrame::setPalette(const uint8_t* triples) {
     g[i] = uint16_t(triples[3 * i + 1] * 257);
     b[i] = uint16_t(triples[3 * i + 2] * 257);
   }
-  TIFFSetField(handle_->get(), TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+  tiff().setField(handle_->get(), TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
 }
 
 void TiffWriteFileFrame::buildDefaults(FormatCodecPropertySetIterator& set) const {
@@ -315,11 +316,11 @@ bool TiffWriteFileFrame::writeRows(RowIteratorInterface& rows) {
   if (compressionCode_ == 7 || compressionCode_ == 8) {
     uint32_t rps = 0;
     // JPEG strips hold whole 8-row blocks.
-    if (!tiled_ && TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &rps) && rps != uint32_t(-1) && rps % 8)
-      TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, (rps + 7) / 8 * 8);
+    if (!tiled_ && tiff().getField(tif, TIFFTAG_ROWSPERSTRIP, &rps) && rps != uint32_t(-1) && rps % 8)
+      tiff().setField(tif, TIFFTAG_ROWSPERSTRIP, (rps + 7) / 8 * 8);
   }
   if (tiled_) return writeTiles(rows);
-  const int64_t stored = static_cast<int64_t>(TIFFScanlineSize64(tif));
+  const int64_t stored = static_cast<int64_t>(tiff().scanlineSize64(tif));
   const int64_t model = alignedRowBytes(width_, colourKind_ == kColourRgb ? kDataType32Bit
                                                  : colourKind_ == kColourBitonal ? kDataType1Bit
                                                  : colourKind_ == kColourNone && bitsPerPixel_ == 16
@@ -335,7 +336,7 @@ bool TiffWriteFileFrame::writeRows(RowIteratorInterface& rows) {
     std::memset(buffer.data(), 0, static_cast<size_t>(bytes));
     rows.copyRow(buffer);
     prepareRow(buffer.data());
-    ok = TIFFWriteScanline(tif, buffer.data(), uint32_t(i), 0) == 1;
+    ok = tiff().writeScanline(tif, buffer.data(), uint32_t(i), 0) == 1;
     rows.next();
   }
   rows.finish();
@@ -345,12 +346,12 @@ bool TiffWriteFileFrame::writeRows(RowIteratorInterface& rows) {
 bool TiffWriteFileFrame::writeTiles(RowIteratorInterface& rows) {
   TIFF* tif = handle_->get();
   uint32_t tileWidth = 0, tileLength = 0;
-  TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
-  TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+  tiff().getField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+  tiff().getField(tif, TIFFTAG_TILELENGTH, &tileLength);
   if (tileWidth == 0 || tileLength == 0) return false;
-  const int64_t tileBytes = static_cast<int64_t>(TIFFTileSize64(tif));
-  const int64_t tileRowBytes = static_cast<int64_t>(TIFFTileRowSize64(tif));
-  const int64_t rowBytes = static_cast<int64_t>(TIFFScanlineSize64(tif));
+  const int64_t tileBytes = static_cast<int64_t>(tiff().tileSize64(tif));
+  const int64_t tileRowBytes = static_cast<int64_t>(tiff().tileRowSize64(tif));
+  const int64_t rowBytes = static_cast<int64_t>(tiff().scanlineSize64(tif));
   const int64_t across = (int64_t(width_) + tileWidth - 1) / tileWidth;
   int64_t all = 0;
   if (tileBytes <= 0 || tileRowBytes <= 0 || !checkedMul(tileBytes, across, all) ||
@@ -363,8 +364,8 @@ bool TiffWriteFileFrame::writeTiles(RowIteratorInterface& rows) {
   bool ok = true;
   auto flush = [&]() {
     for (int64_t c = 0; c < across && ok; ++c) {
-      uint32_t index = TIFFComputeTile(tif, uint32_t(c) * tileWidth, tileRow * tileLength, 0, 0);
-      ok = TIFFWriteEncodedTile(tif, index, tiles.data() + c * tileBytes, tileBytes) != -1;
+      uint32_t index = tiff().computeTile(tif, uint32_t(c) * tileWidth, tileRow * tileLength, 0, 0);
+      ok = tiff().writeEncodedTile(tif, index, tiles.data() + c * tileBytes, tileBytes) != -1;
     }
     std::fill(tiles.begin(), tiles.end(), 0);
     ++tileRow;
