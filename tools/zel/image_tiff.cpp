@@ -256,7 +256,8 @@ int ConvertToTiff(const std::string& input, const std::string& output, const Tif
         std::unique_ptr<Tessa::WriteImageFileInterface> base(codec.createWriter());
         auto* file = static_cast<Tessa::TiffWriteFile*>(base.get());
         if (!file->setFileSpecifier(Tessa::FileSpecifier::forPath(out.temporaryPath()))) {
-            ReportFileError(output, "cannot be created");
+            ReportFileError(output, file->lastError().empty() ? std::string("cannot be created")
+                                                               : "cannot be created: " + file->lastError());
             return kExitFailure;
         }
         for (int32_t i = first; i <= last; ++i) {
