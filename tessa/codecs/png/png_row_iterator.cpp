@@ -13,6 +13,8 @@ namespace Tessa {
 
 namespace {
 
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 [[noreturn]] void raise(int32_t code, const std::string& detail) {
   const char* text = code == kCorruptImage ? ExceptionText::kCorruptImage
                      : code == kInvalidBitsUsed ? ExceptionText::kInvalidBitsUsed
@@ -121,11 +123,22 @@ void PngRowIteratorBase::copyRow(DataBuffer& buffer) {
   uint8_t* to = buffer.data();
   if (!from || !to) return;
   if (widenTriples_) {
-    // The decoder's row and the caller's buffer never overlap.
+    // The decoder's row and the caller's buffer never overlap. Each pixel
+    // but the last is read as four bytes (its triple and the next pixel's
+    // first byte), whose fourth becomes the opaque alpha.
     const uint8_t* __restrict in = from;
     uint8_t* __restrict out = to;
     const int32_t pixels = std::min(width_, buffer.size() / 4);
-    for (int32_t i = 0; i < pixels; ++i) {
+    const uint32_t alpha = kLittleEndian ? 0xFF000000u : 0x000000FFu;
+    const uint32_t colour = ~alpha;
+    int32_t i = 0;
+    for (; i + 1 < pixels; ++i) {
+      uint32_t value;
+      std::memcpy(&value, in + 3 * i, 4);
+      value = (value & colour) | alpha;
+      std::memcpy(out + 4 * i, &value, 4);
+    }
+    for (; i < pixels; ++i) {
       out[4 * i] = in[3 * i];
       out[4 * i + 1] = in[3 * i + 1];
       out[4 * i + 2] = in[3 * i + 2];
