@@ -44,9 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
+    // Odd sizes take the thumbnail road, which shrinks the rows to a box
+    // while they stream; the box comes from the size too.
     HBITMAP bitmap = nullptr;
     try {
-        ZELShell::CreateBitmapFromFile(&bitmap, setup.widePath, nullptr);
+        if (size % 2 == 0)
+            ZELShell::CreateBitmapFromFile(&bitmap, setup.widePath, nullptr);
+        else
+            ZELShell::CreateThumbnailBitmapFromFile(&bitmap, setup.widePath, nullptr, std::int32_t(1 + size % 97),
+                                                    std::int32_t(1 + size / 97 % 89));
     } catch (Tessa::TESSAException* e) {
         delete e;
     }

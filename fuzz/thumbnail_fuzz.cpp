@@ -40,8 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ThumbnailRoad road;
     const ZELCore::ZELString package(road.dir.write("input.zel", data, size).c_str());
     try {
+        // Odd sizes decode for a 96 x 96 box, reduced and shrunk while the
+        // rows stream, as the shell's thumbnails do; even sizes in full.
+        const std::int32_t box = size % 2 ? 96 : 0;
         const zelplatform::BitmapPtr picture =
-            ZELShell::ReadPackageThumbnail(package, road.dir.file("TempZELThumbnail"));
+            ZELShell::ReadPackageThumbnail(package, road.dir.file("TempZELThumbnail"), box, box);
         if (picture && !ZELShell::ComposeThumbnail(*picture, 96, 96))
             std::abort();  // fitting fails only when out of memory
     } catch (const ZELCore::ZELException&) {

@@ -15,9 +15,10 @@ namespace ZELShell {
 // every resource) and decoded from there. A resource that does not decode,
 // or is over the size bound, is skipped. Throws what the package library
 // throws for a missing, damaged or unreadable package.
-// With a box (both sides above 0), a picture whose format decodes at
-// reduced sizes comes at the smallest of them that fits the box as the
-// full picture does.
+// With a box (both sides above 0), the picture comes already shrunk to its
+// place in the box, pixel for pixel as fitting the full picture would give,
+// and decoded at a reduced size where its format allows one that fits the
+// box as the full picture does.
 zelplatform::BitmapPtr ReadPackageThumbnail(const ZELCore::ZELString& path, const std::string& scratchFile,
                                             std::int32_t boxWidth = 0, std::int32_t boxHeight = 0);
 

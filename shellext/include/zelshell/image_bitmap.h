@@ -64,10 +64,13 @@ HRESULT CreateBitmapFromImage(HBITMAP* bitmap, Tessa::FileReadDescriptor& descri
 HRESULT CreateBitmapFromFile(HBITMAP* bitmap, const char16_t* path, HDC context);
 
 // As CreateBitmapFromImage, for a thumbnail in the box: a frame that
-// decodes at reduced sizes gives the smallest of them that covers the
+// decodes at reduced sizes is read at the smallest of them that covers the
 // picture's fit (FitThumbnail of the full size) and fits the box with the
-// same size and margins; other frames, and frames without such a size,
-// give the whole frame.
+// same size and margins; other frames, and frames without such a size, are
+// read whole. The rows are then shrunk by nearest pixel to the fitted size
+// while they stream, so the bitmap is what fitting the decoded picture
+// would give, without a full-size copy; the memory bound still counts the
+// copies of the size read.
 HRESULT CreateThumbnailBitmapFromImage(HBITMAP* bitmap, Tessa::FileReadDescriptor& descriptor, HDC context,
                                        std::int32_t boxWidth, std::int32_t boxHeight);
 HRESULT CreateThumbnailBitmapFromFile(HBITMAP* bitmap, const char16_t* path, HDC context, std::int32_t boxWidth,
