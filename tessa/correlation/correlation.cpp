@@ -5,7 +5,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
+#include "tessa/session/exceptions.h"
 #include "tessa/session/host_objects.h"
 
 namespace Tessa {
@@ -80,6 +82,16 @@ void FormatCodecExternalCorrelation::setImageSize(int32_t height, int32_t width)
   width_ = width;
 }
 void FormatCodecExternalCorrelation::setBitsUsed(int32_t bits) { bitsUsed_ = bits; }
+void FormatCodecExternalCorrelation::setDensity(double horizontal, double vertical, int32_t unit) {
+  horizontalDensity_ = horizontal;
+  verticalDensity_ = vertical;
+  densityUnit_ = unit;
+}
+void FormatCodecExternalCorrelation::getDensity(double& horizontal, double& vertical, int32_t& unit) const {
+  horizontal = horizontalDensity_;
+  vertical = verticalDensity_;
+  unit = densityUnit_;
+}
 
 void FormatCodecExternalCorrelation::retarget(const FileSpecifier& image) {
   image_ = image;
@@ -178,6 +190,58 @@ bool CorrelationPropertySetIterator::readAll(int32_t height, int32_t width) {
     any = c->read() || any;
   }
   return any;
+}
+
+bool CorrelationPropertySetIterator::readAll(int32_t height, int32_t width, double horizontalDensity,
+                                             double verticalDensity, int32_t densityUnit) {
+  for (int32_t i = 0; i < count(); ++i)
+    if (auto* c = dynamic_cast<FormatCodecExternalCorrelation*>(at(i)))
+      c->setDensity(horizontalDensity, verticalDensity, densityUnit);
+  return readAll(height, width);
+}
+
+void CorrelationPropertySetIterator::addValidTo(FormatCodecPropertySetIterator& set) const {
+  for (int32_t i = 0; i < count(); ++i) {
+    auto* c = dynamic_cast<FormatCodecCorrelation*>(at(i));
+    if (c && c->isValid()) set.add(*c);
+  }
+}
+
+FormatCodecCorrelation* CorrelationPropertySetIterator::firstValid() const {
+  for (int32_t i = 0; i < count(); ++i) {
+    auto* c = dynamic_cast<FormatCodecCorrelation*>(at(i));
+    if (c && c->isValid()) return c;
+  }
+  return nullptr;
+}
+
+FormatCodecExternalCorrelation* companionForWriting(const FormatCodecPropertyInterface& property) {
+  auto* c = dynamic_cast<const FormatCodecCorrelation*>(&property);
+  if (!c || !c->isValid()) return nullptr;
+  std::unique_ptr<FormatCodecExternalCorrelation> out;
+  if (auto* e = dynamic_cast<const FormatCodecExternalCorrelation*>(c))
+    out.reset(static_cast<FormatCodecExternalCorrelation*>(e->clone()));
+  else
+    out.reset(new FormatCodecWorldCorrelation(FileSpecifier()));
+  out->copyPlacement(*c);
+  return out.release();
+}
+
+void writeCompanionFiles(const FormatCodecPropertySetIterator& set, const FileSpecifier& image,
+                         int32_t height, int32_t width, int32_t bitsUsed) {
+  for (int32_t i = 0; i < set.count(); ++i) {
+    auto* c = dynamic_cast<const FormatCodecExternalCorrelation*>(set.at(i));
+    if (!c || !c->isValid()) continue;
+    if (!image.isUsableLocalPath()) throw new FileIOException(5, "File Create Error");
+    // A copy, so that the set keeps naming the files its correlations
+    // came from.
+    std::unique_ptr<FormatCodecExternalCorrelation> placed(
+        static_cast<FormatCodecExternalCorrelation*>(c->clone()));
+    placed->retarget(image);
+    placed->setImageSize(height, width);
+    placed->setBitsUsed(bitsUsed);
+    placed->write();
+  }
 }
 
 }  // namespace Tessa

@@ -69,6 +69,12 @@ class FormatCodecExternalCorrelation : public FormatCodecCorrelation {
   virtual void setImageSize(int32_t height, int32_t width);
   virtual void setBitsUsed(int32_t bits);
 
+  // The image density, where its format knows one. It is carried with the
+  // placement; the companion files in use do not depend on it.
+  enum DensityUnit : int32_t { kDensityNoUnit = 0, kDensityPerCentimetre = 2, kDensityPerInch = 5 };
+  void setDensity(double horizontal, double vertical, int32_t unit);
+  void getDensity(double& horizontal, double& vertical, int32_t& unit) const;
+
   // Points the correlation at a new image: its companion file becomes the
   // one written beside that image.
   void retarget(const FileSpecifier& image);
@@ -78,6 +84,8 @@ class FormatCodecExternalCorrelation : public FormatCodecCorrelation {
  protected:
   FormatCodecExternalCorrelation(const FileSpecifier& image, const char* extension, const char* name);
   int32_t height_ = 0, width_ = 0, bitsUsed_ = 0;
+  double horizontalDensity_ = 0, verticalDensity_ = 0;
+  int32_t densityUnit_ = kDensityNoUnit;
   std::string extension_;
 
  private:
@@ -124,7 +132,28 @@ class CorrelationPropertySetIterator : public FormatCodecPropertySetIterator {
   // Tells every external correlation the image size and lets it read its
   // file; answers whether any became valid.
   bool readAll(int32_t height, int32_t width);
+  // The same, telling the image density (unit codes of
+  // FormatCodecExternalCorrelation::DensityUnit) first.
+  bool readAll(int32_t height, int32_t width, double horizontalDensity, double verticalDensity,
+               int32_t densityUnit);
+  // Appends copies of the valid correlations to `set`.
+  void addValidTo(FormatCodecPropertySetIterator& set) const;
+  // The first valid correlation, or null (owned by the set).
+  FormatCodecCorrelation* firstValid() const;
 };
+
+// A companion-file correlation carrying the placement of `property`, to be
+// written beside an output image: a copy of an external correlation, a
+// world correlation for any other kind. Null when `property` is no valid
+// correlation.
+FormatCodecExternalCorrelation* companionForWriting(const FormatCodecPropertyInterface& property);
+
+// Writes the companion file of every valid external correlation of `set`
+// beside `image`, for an image of that size and bits used. Raises (or
+// passes on) FileIOException code 5 for the first file that cannot be
+// written, and when `image` is no local path.
+void writeCompanionFiles(const FormatCodecPropertySetIterator& set, const FileSpecifier& image,
+                         int32_t height, int32_t width, int32_t bitsUsed);
 
 // Candidate companion files of `imagePath` for a kind ("WLD", "TAB",
 // "RES"), in the order they are tried.

@@ -1,5 +1,6 @@
-"""zel image with JPEGs: info shows density and escaped comments; convert
-writes JPEG options and scales, reduced-decoding where asked."""
+"""zel image with JPEGs: info shows density, escaped comments and the
+placement of a world file beside the image; convert writes JPEG options
+and scales, reduced-decoding where asked."""
 
 import os
 import subprocess
@@ -37,6 +38,11 @@ def main():
         info = zel("info", "--json", p("dpi.jpg")).stdout.decode()
         if "\\\\x01" not in info:
             failures.append(f"json info: {info}")
+        with open(p("dpi.jgw"), "w") as f:
+            f.write("2\n0\n0\n-2\n101\n199\n")
+        info = zel("info", p("dpi.jpg")).stdout.decode()
+        if "World file: origin 100, 104; pixel 2 x 2; rotation 0" not in info:
+            failures.append(f"info with a world file: {info}")
 
         zel("convert", p("src.png"), p("out.jpg"), "--quality", "60", "--progressive",
             "--comment", "first", "--comment", "second")

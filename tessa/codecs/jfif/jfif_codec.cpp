@@ -96,12 +96,12 @@ bool JfifFormatCodec::canWrite(const DataModel& model, int32_t width, int32_t he
 }
 
 ReadImageFileInterface* JfifFormatCodec::openForRead(const FileSpecifier& file,
-                                                     CompanionFileLocator*) const {
-  return openForRead(file);
+                                                     CompanionFileLocator* locator) const {
+  return new JfifReadFile(const_cast<JfifFormatCodec*>(this), file, limits_, locator);
 }
 
 ReadImageFileInterface* JfifFormatCodec::openForRead(const FileSpecifier& file) const {
-  return new JfifReadFile(const_cast<JfifFormatCodec*>(this), file, limits_);
+  return openForRead(file, nullptr);
 }
 
 WriteImageFileInterface* JfifFormatCodec::createWriter() const {

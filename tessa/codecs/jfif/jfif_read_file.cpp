@@ -7,6 +7,7 @@
 #include "tessa/codecs/jfif/jfif_decoder.h"
 #include "tessa/codecs/jfif/jfif_properties.h"
 #include "tessa/codecs/jfif/jfif_row_iterator.h"
+#include "tessa/correlation/correlation.h"
 #include "tessa/model/data_type.h"
 
 namespace Tessa {
@@ -24,10 +25,13 @@ int32_t denominatorSlot(int32_t denominator) {
 }  // namespace
 
 JfifReadFile::JfifReadFile(ImageFormatCodec* codec, const FileSpecifier& file,
-                           const JfifDecodeLimits& limits)
+                           const JfifDecodeLimits& limits, CompanionFileLocator* locator)
     : codec_(codec), file_(file), limits_(limits) {
   ImageFileReader probe;
   if (probe.open(file_)) frames_ = 1;
+  correlations_.reset(
+      new CorrelationPropertySetIterator(CorrelationPropertySetIterator::kReading, codec, file_, locator));
+  if (correlations_->count() == 0) correlations_.reset();
 }
 
 JfifReadFile::JfifReadFile(ImageFormatCodec* codec, DataStreamInterface* stream,
@@ -46,16 +50,18 @@ JfifReadFile::~JfifReadFile() {
 ReadImageFileFrameInterface* JfifReadFile::openFrame(int32_t index) {
   if (index != 0 || frames_ == 0) return nullptr;
   if (fromStream_) return new JfifReadFileFrame(stream_, limits_);
-  return new JfifReadFileFrame(file_, limits_);
+  return new JfifReadFileFrame(file_, limits_, correlations_.get());
 }
 
-JfifReadFileFrame::JfifReadFileFrame(const FileSpecifier& file, const JfifDecodeLimits& limits)
-    : file_(file), limits_(limits) {
+JfifReadFileFrame::JfifReadFileFrame(const FileSpecifier& file, const JfifDecodeLimits& limits,
+                                     CorrelationPropertySetIterator* correlations)
+    : file_(file), correlations_(correlations), limits_(limits) {
   auto decoder = std::make_unique<JfifDecoder>(file_, limits_);
   if (!decoder->isOpen()) return;
   decoder->readHeader();
   prepared_ = std::move(decoder);
   describe();
+  placeCorrelations();
 }
 
 JfifReadFileFrame::JfifReadFileFrame(DataStreamInterface* stream, const JfifDecodeLimits& limits)
@@ -113,6 +119,17 @@ void JfifReadFileFrame::describe() {
   }
 }
 
+// Companion files are read with the header's density as it stands, in the
+// unit codes of correlations.
+void JfifReadFileFrame::placeCorrelations() {
+  if (!correlations_) return;
+  const jpeg_decompress_struct& info = prepared_->info();
+  int32_t unit = FormatCodecExternalCorrelation::kDensityNoUnit;
+  if (info.density_unit == 1) unit = FormatCodecExternalCorrelation::kDensityPerInch;
+  if (info.density_unit == 2) unit = FormatCodecExternalCorrelation::kDensityPerCentimetre;
+  correlations_->readAll(height_, width_, info.X_density, info.Y_density, unit);
+}
+
 void JfifReadFileFrame::getDimensions(int32_t& height, int32_t& width) const {
   height = height_;
   width = width_;
@@ -156,7 +173,9 @@ RowIteratorInterface* JfifReadFileFrame::createReducedRowIterator(const DataMode
 }
 
 FormatCodecPropertySetIterator* JfifReadFileFrame::properties() const {
-  return new FormatCodecPropertySetIterator(properties_);
+  auto* set = new FormatCodecPropertySetIterator(properties_);
+  if (correlations_) correlations_->addValidTo(*set);
+  return set;
 }
 
 FormatCodecPropertyInterface* JfifReadFileFrame::property(const StringBuffer& name) const {
@@ -165,8 +184,9 @@ FormatCodecPropertyInterface* JfifReadFileFrame::property(const StringBuffer& na
 }
 
 FormatCodecPropertyInterface* JfifReadFileFrame::property(int32_t type) const {
-  if (type != kPropertyDensity) return nullptr;
-  FormatCodecPropertyInterface* p = properties_.findByType(kPropertyDensity);
+  FormatCodecPropertyInterface* p = nullptr;
+  if (type == kPropertyDensity) p = properties_.findByType(kPropertyDensity);
+  if (type == kPropertyCorrelation && correlations_) p = correlations_->firstValid();
   return p ? p->clone() : nullptr;
 }
 

@@ -10,13 +10,17 @@
 
 namespace Tessa {
 
+class CompanionFileLocator;
+class CorrelationPropertySetIterator;
 class DataStreamInterface;
 class JfifDecoder;
 struct JfifStreamGate;
 
 class JfifReadFile : public ReadImageFileInterface {
  public:
-  JfifReadFile(ImageFormatCodec* codec, const FileSpecifier& file, const JfifDecodeLimits& limits);
+  // Looks for the image's companion files (through `locator` when given).
+  JfifReadFile(ImageFormatCodec* codec, const FileSpecifier& file, const JfifDecodeLimits& limits,
+               CompanionFileLocator* locator = nullptr);
   // Reads the stream (set to reading here) and closes it when destroyed.
   JfifReadFile(ImageFormatCodec* codec, DataStreamInterface* stream,
                const JfifDecodeLimits& limits);
@@ -35,11 +39,16 @@ class JfifReadFile : public ReadImageFileInterface {
   bool fromStream_ = false;
   JfifDecodeLimits limits_;
   int32_t frames_ = 0;
+  // The companion-file correlations; none on a stream.
+  std::unique_ptr<CorrelationPropertySetIterator> correlations_;
 };
 
 class JfifReadFileFrame : public ReadImageFileFrameInterface, public ReducedDecodeInterface {
  public:
-  JfifReadFileFrame(const FileSpecifier& file, const JfifDecodeLimits& limits);
+  // Tells the correlations (used, not owned; may be null) the image size
+  // and density and lets them read their files.
+  JfifReadFileFrame(const FileSpecifier& file, const JfifDecodeLimits& limits,
+                    CorrelationPropertySetIterator* correlations = nullptr);
   JfifReadFileFrame(DataStreamInterface* stream, const JfifDecodeLimits& limits);
   ~JfifReadFileFrame() override;
 
@@ -55,8 +64,10 @@ class JfifReadFileFrame : public ReadImageFileFrameInterface, public ReducedDeco
   // Null when the file could not be opened, for JPEGs of 2 or more than 4
   // components, and on a stream while another iterator is alive.
   RowIteratorInterface* createRowIterator(const DataModel& model) override;
+  // The density and comments, then the valid correlations.
   FormatCodecPropertySetIterator* properties() const override;
   FormatCodecPropertyInterface* property(const StringBuffer& name) const override;
+  // The density (3) or the first valid correlation (7).
   FormatCodecPropertyInterface* property(int32_t type) const override;
 
   bool reducedSize(int32_t denominator, Size& out) const override;
@@ -65,9 +76,11 @@ class JfifReadFileFrame : public ReadImageFileFrameInterface, public ReducedDeco
 
  private:
   void describe();
+  void placeCorrelations();
   std::unique_ptr<JfifDecoder> takeDecoder();
 
   FileSpecifier file_;
+  CorrelationPropertySetIterator* correlations_ = nullptr;
   DataStreamInterface* stream_ = nullptr;
   JfifDecodeLimits limits_;
   std::shared_ptr<JfifStreamGate> gate_;

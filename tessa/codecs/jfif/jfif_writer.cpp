@@ -12,6 +12,7 @@
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codecs/jfif/jfif_library.h"
 #include "tessa/codecs/jfif/jfif_properties.h"
+#include "tessa/correlation/correlation.h"
 #include "tessa/model/data_type.h"
 #include "tessa/rows/data_buffer.h"
 #include "tessa/session/exceptions.h"
@@ -126,6 +127,11 @@ void writeComments(Output& out, const FormatCodecPropertySetIterator& set) {
 
 }  // namespace
 
+JfifWriteFileFrame::JfifWriteFileFrame(FormatCodecPropertySetIterator* companions)
+    : companions_(companions) {}
+
+JfifWriteFileFrame::~JfifWriteFileFrame() = default;
+
 void JfifWriteFileFrame::setSize(int32_t height, int32_t width) {
   height_ = height;
   width_ = width;
@@ -134,7 +140,7 @@ void JfifWriteFileFrame::setSize(int32_t height, int32_t width) {
 void JfifWriteFileFrame::setColourKind(int32_t kind) {
   if (kind != kColourRgb && kind != kColourGray) return;
   colourKind_ = kind;
-  properties_ = FormatCodecPropertySetIterator();
+  clearProperties();
 }
 
 void JfifWriteFileFrame::setBitsPerPixel(int32_t bits) {
@@ -155,36 +161,56 @@ void JfifWriteFileFrame::setPaletteCount(int32_t) { raise(kInvalidParameter); }
 
 void JfifWriteFileFrame::setPalette(const uint8_t*) { raise(kInvalidParameter); }
 
+void JfifWriteFileFrame::offerDefaults(FormatCodecPropertySetIterator& set) const {
+  set.adopt(new JfifDensity(1, 1, kJfifNoUnit));
+  set.adopt(new JfifCompression(100));
+  set.adopt(new JfifComment("", 0));
+  set.adopt(new JfifProgressiveOutput(false));
+  for (int32_t i = 0; companions_ && i < companions_->count(); ++i)
+    if (companions_->at(i)) set.add(*companions_->at(i));
+}
+
 FormatCodecPropertySetIterator* JfifWriteFileFrame::defaultProperties() const {
   auto* set = new FormatCodecPropertySetIterator();
-  set->adopt(new JfifDensity(1, 1, kJfifNoUnit));
-  set->adopt(new JfifCompression(100));
-  set->adopt(new JfifComment("", 0));
-  set->adopt(new JfifProgressiveOutput(false));
+  offerDefaults(*set);
   return set;
 }
 
 FormatCodecPropertyInterface* JfifWriteFileFrame::createProperty(const StringBuffer& name) const {
-  if (textEquals(name, jfifText(kJfifTextComment))) return new JfifComment("", 0);
-  if (textEquals(name, jfifText(kJfifTextProgressive))) return new JfifProgressiveOutput(false);
-  if (textEquals(name, jfifText(kJfifTextQuality))) return new JfifCompression(100);
-  return nullptr;
+  if (name.isEmpty()) return nullptr;
+  FormatCodecPropertySetIterator set;
+  offerDefaults(set);
+  FormatCodecPropertyInterface* p = set.findByName(name);
+  return p ? p->clone() : nullptr;
 }
 
 FormatCodecPropertyInterface* JfifWriteFileFrame::createProperty(int32_t type) const {
-  if (type == kPropertyDensity) return new JfifDensity(1, 1, kJfifNoUnit);
-  if (type == kPropertyCompression) return new JfifCompression(100);
-  return nullptr;
+  // Named properties are made by name.
+  if (type != kPropertyDensity && type != kPropertyCompression && type != kPropertyCorrelation)
+    return nullptr;
+  FormatCodecPropertySetIterator set;
+  offerDefaults(set);
+  FormatCodecPropertyInterface* p = set.findByType(type);
+  return p ? p->clone() : nullptr;
 }
 
 bool JfifWriteFileFrame::addProperty(const FormatCodecPropertyInterface& p) {
+  if (p.type() == kPropertyCorrelation) {
+    if (!companions_) return false;
+    FormatCodecExternalCorrelation* companion = companionForWriting(p);
+    if (companion) correlations_.adopt(companion);
+    return companion != nullptr;
+  }
   bool accepted = (p.type() == kPropertyDensity && dynamic_cast<const FormatCodecDensity*>(&p)) ||
                   isCompression(p) || isComment(p) || isProgressive(p);
   if (accepted) properties_.add(p);
   return accepted;
 }
 
-void JfifWriteFileFrame::clearProperties() { properties_ = FormatCodecPropertySetIterator(); }
+void JfifWriteFileFrame::clearProperties() {
+  properties_ = FormatCodecPropertySetIterator();
+  correlations_ = FormatCodecPropertySetIterator();
+}
 
 bool JfifWriteFileFrame::isReady() const {
   return width_ > 0 && height_ > 0 && (colourKind_ == kColourRgb || colourKind_ == kColourGray);
@@ -201,7 +227,11 @@ JfifWriteFile::~JfifWriteFile() {
   if (stream_) stream_->close();
 }
 
-WriteImageFileFrameInterface* JfifWriteFile::createFrame() { return new JfifWriteFileFrame(); }
+WriteImageFileFrameInterface* JfifWriteFile::createFrame() {
+  if (stream_) return new JfifWriteFileFrame();
+  return new JfifWriteFileFrame(
+      new CorrelationPropertySetIterator(CorrelationPropertySetIterator::kWriting, codec_, file_, nullptr));
+}
 
 bool JfifWriteFile::setFileSpecifier(const FileSpecifier& file) {
   if (file.kind() != FileSpecifier::kLocalPath) return false;
@@ -242,6 +272,14 @@ void JfifWriteFile::writeFrame(WriteImageFileFrameInterface& frameIn, RowIterato
   rows.finish();
   out.check(jfifFinishCompress(out.state()));
   out.commit();
+  if (stream_) return;
+  try {
+    writeCompanionFiles(frame->correlations(), file_, frame->height(), frame->width(), 8);
+  } catch (TESSAException*) {
+    // An image without the placement it was written with is no result.
+    ::unlink(file_.path().c_str());
+    throw;
+  }
 }
 
 }  // namespace Tessa
