@@ -42,18 +42,14 @@ zelplatform::BitmapPtr receivePicture(const std::vector<std::uint8_t>& bytes) {
                                      bytes.data() + sizeof header, bytes.size() - sizeof header);
 }
 
-// A picture larger than its place in the box is sent back already scaled to
-// that place, so that the full-size copy never crosses the pipe. Only when
-// the scaled picture fits the box exactly as the original does: the caller
-// fits it again, and that second fit must then copy it unchanged.
+// The decode shrinks most pictures to their place in the box as their rows
+// stream; one it could not (rows in spans, pixels of other sizes) is scaled
+// here, so that no full-size copy crosses the pipe. Only when the caller's
+// second fit then copies it unchanged.
 zelplatform::BitmapPtr shrinkToBox(zelplatform::BitmapPtr picture, std::int32_t boxWidth, std::int32_t boxHeight) {
     const zelplatform::BitmapFormat format = zelplatform::getBitmapFormat(*picture);
-    const ThumbnailFit fit = FitThumbnail(format.width, format.height, boxWidth, boxHeight);
-    const ThumbnailFit again = FitThumbnail(fit.fittedWidth, fit.fittedHeight, boxWidth, boxHeight);
-    const bool smaller = std::int64_t(fit.fittedWidth) * fit.fittedHeight < std::int64_t(format.width) * format.height;
-    const bool sameFit = again.fittedWidth == fit.fittedWidth && again.fittedHeight == fit.fittedHeight &&
-                         again.offsetX == fit.offsetX && again.offsetY == fit.offsetY;
-    if (smaller && sameFit) {
+    ThumbnailFit fit;
+    if (ShrinksBeforeFitting(format.width, format.height, boxWidth, boxHeight, fit)) {
         if (zelplatform::BitmapPtr scaled = ScaleThumbnail(*picture, boxWidth, boxHeight))
             return scaled;
     }

@@ -282,11 +282,6 @@ HRESULT CreateBitmapFromImage(HBITMAP* bitmap, Tessa::FileReadDescriptor& descri
 
 namespace {
 
-bool sameFit(const ThumbnailFit& a, const ThumbnailFit& b) {
-    return a.fittedWidth == b.fittedWidth && a.fittedHeight == b.fittedHeight && a.offsetX == b.offsetX &&
-           a.offsetY == b.offsetY;
-}
-
 // The rows of the smallest reduced decode that covers the fitted size and
 // fits the box exactly as the full size does; the whole frame otherwise.
 Tessa::RowProviderInterface* thumbnailRows(Tessa::FileReadDescriptor& descriptor, std::int32_t boxWidth,
@@ -300,7 +295,7 @@ Tessa::RowProviderInterface* thumbnailRows(Tessa::FileReadDescriptor& descriptor
             Tessa::Size size;
             if (!reduced->reducedSize(denominator, size) || size.width < want.fittedWidth ||
                 size.height < want.fittedHeight ||
-                !sameFit(FitThumbnail(size.width, size.height, boxWidth, boxHeight), want))
+                FitThumbnail(size.width, size.height, boxWidth, boxHeight) != want)
                 continue;
             return descriptor.createReducedRowProvider(size);
         }
@@ -321,10 +316,8 @@ bool fitToBox(std::unique_ptr<Tessa::RowProviderInterface>& chain, std::int32_t 
     if (size.height < 1 || rowBytes < 1 || !Tessa::checkedMul(std::int64_t(size.height), roundUpTo4(rowBytes) + rowBytes, fullBytes) ||
         std::uint64_t(fullBytes) > GetThumbnailLimits().maxDecodedBytes)
         return false;
-    ThumbnailFit fit = FitThumbnail(size.width, size.height, boxWidth, boxHeight);
-    const bool smaller = std::int64_t(fit.fittedWidth) * fit.fittedHeight < std::int64_t(size.width) * size.height;
-    if (smaller && sameFit(FitThumbnail(fit.fittedWidth, fit.fittedHeight, boxWidth, boxHeight), fit) &&
-        FittedRows::CanFitRows(*chain))
+    ThumbnailFit fit;
+    if (ShrinksBeforeFitting(size.width, size.height, boxWidth, boxHeight, fit) && FittedRows::CanFitRows(*chain))
         chain.reset(new FittedRows(chain.release(), Tessa::Size{fit.fittedWidth, fit.fittedHeight}));
     return true;
 }

@@ -45,6 +45,13 @@ ThumbnailFit FitThumbnail(std::int32_t sourceWidth, std::int32_t sourceHeight,
     return fit;
 }
 
+bool ShrinksBeforeFitting(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t boxWidth,
+                          std::int32_t boxHeight, ThumbnailFit& fit) {
+    fit = FitThumbnail(sourceWidth, sourceHeight, boxWidth, boxHeight);
+    const bool smaller = std::int64_t(fit.fittedWidth) * fit.fittedHeight < std::int64_t(sourceWidth) * sourceHeight;
+    return smaller && FitThumbnail(fit.fittedWidth, fit.fittedHeight, boxWidth, boxHeight) == fit;
+}
+
 namespace {
 
 // Draws the source at `fit` in a new bitmap of `width` x `height` on white.

@@ -20,10 +20,22 @@ struct ThumbnailFit {
     std::int32_t resultHeight() const { return offsetY + fittedHeight; }
 };
 
+inline bool operator==(const ThumbnailFit& a, const ThumbnailFit& b) {
+    return a.fittedWidth == b.fittedWidth && a.fittedHeight == b.fittedHeight && a.offsetX == b.offsetX &&
+           a.offsetY == b.offsetY;
+}
+inline bool operator!=(const ThumbnailFit& a, const ThumbnailFit& b) { return !(a == b); }
+
 // Sizes below 1 (a degenerate box or source) count as 1, and a fitted side
 // is never below 1, so every fit gives a picture of at least 1x1.
 ThumbnailFit FitThumbnail(std::int32_t sourceWidth, std::int32_t sourceHeight,
                           std::int32_t boxWidth, std::int32_t boxHeight);
+
+// True when a sourceWidth x sourceHeight picture is larger than its place in
+// the box and the fitted picture fits the box exactly as the source does:
+// shrinking it to `fit` early then leaves the caller's own fit a plain copy.
+bool ShrinksBeforeFitting(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t boxWidth,
+                          std::int32_t boxHeight, ThumbnailFit& fit);
 
 // The source scaled into the box (nearest pixel) on a white ground, in the
 // source's format. Null only when the result bitmap cannot be made.
