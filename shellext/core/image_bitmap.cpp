@@ -313,7 +313,8 @@ bool fitToBox(std::unique_ptr<Tessa::RowProviderInterface>& chain, std::int32_t 
     std::int64_t fullBytes = 0;
     const std::int64_t rowBytes = chain->bytesPerRow();
     // The bitmap's rows (rounded to 4 bytes) and the work copy beside them.
-    if (size.height < 1 || rowBytes < 1 || !Tessa::checkedMul(std::int64_t(size.height), roundUpTo4(rowBytes) + rowBytes, fullBytes) ||
+    if (size.height < 1 || rowBytes < 1 ||
+        !Tessa::checkedMul(std::int64_t(size.height), roundUpTo4(rowBytes) + rowBytes, fullBytes) ||
         std::uint64_t(fullBytes) > GetThumbnailLimits().maxDecodedBytes)
         return false;
     ThumbnailFit fit;

@@ -52,13 +52,16 @@ int32_t ReadRowProviderImp::getNextRow(DataBuffer& buffer) {
     iterator_->copyRow(scratch_);
     std::memcpy(buffer.data(), scratch_.data(), static_cast<size_t>(buffer.size()));
   }
-  --remaining_;
-  if (remaining_ > 0) iterator_->next();
+  advance();
   return 1;
 }
 
 void ReadRowProviderImp::skipNextRow() {
   if (remaining_ <= 0 || !iterator_) return;
+  advance();
+}
+
+void ReadRowProviderImp::advance() {
   --remaining_;
   if (remaining_ > 0) iterator_->next();
 }

@@ -40,6 +40,10 @@ class ReadRowProviderImp : public RowProviderInterface, public RowSkippingInterf
   bool isValid() const override;
 
  private:
+  // Counts the current row as delivered and, unless it was the last,
+  // moves the iterator on.
+  void advance();
+
   std::unique_ptr<RowIteratorInterface> iterator_;
   std::unique_ptr<DataModel> model_;
   int32_t width_ = 0;

@@ -19,6 +19,14 @@ public:
     // The address of an exported symbol, or null.
     void* symbol(const char* name) const;
 
+    // Points `function` at the exported function `name`; false when the
+    // library has none.
+    template <typename Function>
+    bool bind(const char* name, Function& function) const {
+        function = reinterpret_cast<Function>(symbol(name));
+        return function != nullptr;
+    }
+
 private:
     explicit SharedLibrary(void* handle) : handle_(handle) {}
     void* handle_;

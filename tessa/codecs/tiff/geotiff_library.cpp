@@ -7,16 +7,6 @@
 
 namespace Tessa {
 
-namespace {
-
-template <typename Function>
-bool bind(const zelplatform::SharedLibrary& library, const char* name, Function* out) {
-  *out = reinterpret_cast<Function>(library.symbol(name));
-  return *out != nullptr;
-}
-
-}  // namespace
-
 const GeoTiffLibrary* GeoTiffLibrary::get() {
   static std::once_flag once;
   static GeoTiffLibrary functions;
@@ -26,9 +16,9 @@ const GeoTiffLibrary* GeoTiffLibrary::get() {
     // extender that initializeTags installs.
     static std::unique_ptr<zelplatform::SharedLibrary> library = zelplatform::SharedLibrary::load(ZEL_GEOTIFF_SONAME);
     if (!library) return;
-    if (bind(*library, "XTIFFInitialize", &functions.initializeTags) && bind(*library, "GTIFNew", &functions.open) &&
-        bind(*library, "GTIFFree", &functions.close) && bind(*library, "GTIFKeyGet", &functions.keyGet) &&
-        bind(*library, "GTIFImageToPCS", &functions.imageToModel))
+    if (library->bind("XTIFFInitialize", functions.initializeTags) && library->bind("GTIFNew", functions.open) &&
+        library->bind("GTIFFree", functions.close) && library->bind("GTIFKeyGet", functions.keyGet) &&
+        library->bind("GTIFImageToPCS", functions.imageToModel))
       loaded = &functions;
   });
   return loaded;

@@ -5,66 +5,56 @@
 
 namespace Tessa {
 
-namespace {
-
-template <typename Function>
-bool bind(const zelplatform::SharedLibrary& library, const char* name, Function& out) {
-  out = reinterpret_cast<Function>(library.symbol(name));
-  return out != nullptr;
-}
-
-}  // namespace
-
 std::unique_ptr<TiffLibrary> TiffLibrary::load(const std::string& soname) {
   std::unique_ptr<zelplatform::SharedLibrary> library = zelplatform::SharedLibrary::load(soname);
   if (!library) return nullptr;
   std::unique_ptr<TiffLibrary> t(new TiffLibrary());
   const bool bound =
-      bind(*library, "TIFFOpenOptionsAlloc", t->openOptionsAlloc) &&
-      bind(*library, "TIFFOpenOptionsFree", t->openOptionsFree) &&
-      bind(*library, "TIFFOpenOptionsSetMaxSingleMemAlloc", t->openOptionsSetMaxSingleMemAlloc) &&
-      bind(*library, "TIFFOpenOptionsSetErrorHandlerExtR", t->openOptionsSetErrorHandlerExtR) &&
-      bind(*library, "TIFFOpenOptionsSetWarningHandlerExtR", t->openOptionsSetWarningHandlerExtR) &&
-      bind(*library, "TIFFOpenExt", t->openExt) &&
-      bind(*library, "TIFFFdOpenExt", t->fdOpenExt) &&
-      bind(*library, "TIFFFlush", t->flush) &&
-      bind(*library, "TIFFClose", t->close) &&
-      bind(*library, "TIFFReadDirectory", t->readDirectory) &&
-      bind(*library, "TIFFSetDirectory", t->setDirectory) &&
-      bind(*library, "TIFFCurrentDirOffset", t->currentDirOffset) &&
-      bind(*library, "TIFFWriteDirectory", t->writeDirectory) &&
-      bind(*library, "TIFFIsBigEndian", t->isBigEndian) &&
-      bind(*library, "TIFFIsBigTIFF", t->isBigTIFF) &&
-      bind(*library, "TIFFIsByteSwapped", t->isByteSwapped) &&
-      bind(*library, "TIFFGetField", t->getField) &&
-      bind(*library, "TIFFGetFieldDefaulted", t->getFieldDefaulted) &&
-      bind(*library, "TIFFSetField", t->setField) &&
-      bind(*library, "TIFFFindField", t->findField) &&
-      bind(*library, "TIFFFieldWithTag", t->fieldWithTag) &&
-      bind(*library, "TIFFMergeFieldInfo", t->mergeFieldInfo) &&
-      bind(*library, "TIFFFieldDataType", t->fieldDataType) &&
-      bind(*library, "TIFFFieldIsAnonymous", t->fieldIsAnonymous) &&
-      bind(*library, "TIFFFieldPassCount", t->fieldPassCount) &&
-      bind(*library, "TIFFFieldReadCount", t->fieldReadCount) &&
-      bind(*library, "TIFFFieldSetGetCountSize", t->fieldSetGetCountSize) &&
-      bind(*library, "TIFFFieldSetGetSize", t->fieldSetGetSize) &&
-      bind(*library, "TIFFIsTiled", t->isTiled) &&
-      bind(*library, "TIFFNumberOfStrips", t->numberOfStrips) &&
-      bind(*library, "TIFFComputeTile", t->computeTile) &&
-      bind(*library, "TIFFScanlineSize64", t->scanlineSize64) &&
-      bind(*library, "TIFFVStripSize64", t->vStripSize64) &&
-      bind(*library, "TIFFTileSize64", t->tileSize64) &&
-      bind(*library, "TIFFTileRowSize64", t->tileRowSize64) &&
-      bind(*library, "TIFFReadScanline", t->readScanline) &&
-      bind(*library, "TIFFReadTile", t->readTile) &&
-      bind(*library, "TIFFReadRawStrip", t->readRawStrip) &&
-      bind(*library, "TIFFReadFromUserBuffer", t->readFromUserBuffer) &&
-      bind(*library, "TIFFRGBAImageOK", t->rgbaImageOK) &&
-      bind(*library, "TIFFRGBAImageBegin", t->rgbaImageBegin) &&
-      bind(*library, "TIFFRGBAImageGet", t->rgbaImageGet) &&
-      bind(*library, "TIFFRGBAImageEnd", t->rgbaImageEnd) &&
-      bind(*library, "TIFFWriteScanline", t->writeScanline) &&
-      bind(*library, "TIFFWriteEncodedTile", t->writeEncodedTile);
+      library->bind("TIFFOpenOptionsAlloc", t->openOptionsAlloc) &&
+      library->bind("TIFFOpenOptionsFree", t->openOptionsFree) &&
+      library->bind("TIFFOpenOptionsSetMaxSingleMemAlloc", t->openOptionsSetMaxSingleMemAlloc) &&
+      library->bind("TIFFOpenOptionsSetErrorHandlerExtR", t->openOptionsSetErrorHandlerExtR) &&
+      library->bind("TIFFOpenOptionsSetWarningHandlerExtR", t->openOptionsSetWarningHandlerExtR) &&
+      library->bind("TIFFOpenExt", t->openExt) &&
+      library->bind("TIFFFdOpenExt", t->fdOpenExt) &&
+      library->bind("TIFFFlush", t->flush) &&
+      library->bind("TIFFClose", t->close) &&
+      library->bind("TIFFReadDirectory", t->readDirectory) &&
+      library->bind("TIFFSetDirectory", t->setDirectory) &&
+      library->bind("TIFFCurrentDirOffset", t->currentDirOffset) &&
+      library->bind("TIFFWriteDirectory", t->writeDirectory) &&
+      library->bind("TIFFIsBigEndian", t->isBigEndian) &&
+      library->bind("TIFFIsBigTIFF", t->isBigTIFF) &&
+      library->bind("TIFFIsByteSwapped", t->isByteSwapped) &&
+      library->bind("TIFFGetField", t->getField) &&
+      library->bind("TIFFGetFieldDefaulted", t->getFieldDefaulted) &&
+      library->bind("TIFFSetField", t->setField) &&
+      library->bind("TIFFFindField", t->findField) &&
+      library->bind("TIFFFieldWithTag", t->fieldWithTag) &&
+      library->bind("TIFFMergeFieldInfo", t->mergeFieldInfo) &&
+      library->bind("TIFFFieldDataType", t->fieldDataType) &&
+      library->bind("TIFFFieldIsAnonymous", t->fieldIsAnonymous) &&
+      library->bind("TIFFFieldPassCount", t->fieldPassCount) &&
+      library->bind("TIFFFieldReadCount", t->fieldReadCount) &&
+      library->bind("TIFFFieldSetGetCountSize", t->fieldSetGetCountSize) &&
+      library->bind("TIFFFieldSetGetSize", t->fieldSetGetSize) &&
+      library->bind("TIFFIsTiled", t->isTiled) &&
+      library->bind("TIFFNumberOfStrips", t->numberOfStrips) &&
+      library->bind("TIFFComputeTile", t->computeTile) &&
+      library->bind("TIFFScanlineSize64", t->scanlineSize64) &&
+      library->bind("TIFFVStripSize64", t->vStripSize64) &&
+      library->bind("TIFFTileSize64", t->tileSize64) &&
+      library->bind("TIFFTileRowSize64", t->tileRowSize64) &&
+      library->bind("TIFFReadScanline", t->readScanline) &&
+      library->bind("TIFFReadTile", t->readTile) &&
+      library->bind("TIFFReadRawStrip", t->readRawStrip) &&
+      library->bind("TIFFReadFromUserBuffer", t->readFromUserBuffer) &&
+      library->bind("TIFFRGBAImageOK", t->rgbaImageOK) &&
+      library->bind("TIFFRGBAImageBegin", t->rgbaImageBegin) &&
+      library->bind("TIFFRGBAImageGet", t->rgbaImageGet) &&
+      library->bind("TIFFRGBAImageEnd", t->rgbaImageEnd) &&
+      library->bind("TIFFWriteScanline", t->writeScanline) &&
+      library->bind("TIFFWriteEncodedTile", t->writeEncodedTile);
   if (!bound) return nullptr;
   t->library_ = std::move(library);
   return t;
