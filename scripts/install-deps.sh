@@ -16,6 +16,9 @@ packages=(
   shared-mime-info locales
   # peers of the benchmarks
   libvips-tools libgdk-pixbuf2.0-bin hyperfine
+  # the Windows build: cross toolchain, dependency sources, Wine to run tests
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm mingw-w64-tools libwine-dev
+  wine wine64 dpkg-dev
 )
 
 missing=()
