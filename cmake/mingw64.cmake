@@ -26,3 +26,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The static zlib: FindZLIB would otherwise take libz.dll.a, and the
 # module would need zlib1.dll beside it.
 set(ZLIB_USE_STATIC_LIBS ON)
+
+# The C run time's thread-safe POSIX time functions (localtime_r) and
+# the constants of <math.h> (M_PI), which strict C++ hides.
+set(CMAKE_C_FLAGS_INIT "-D_POSIX_THREAD_SAFE_FUNCTIONS=200112L -D_USE_MATH_DEFINES")
+set(CMAKE_CXX_FLAGS_INIT "-D_POSIX_THREAD_SAFE_FUNCTIONS=200112L -D_USE_MATH_DEFINES")

@@ -25,6 +25,12 @@ std::u16string fromUTF32(const wchar_t* text) {
     std::u16string out;
     if (!text)
         return out;
+    // Where wide characters are 16 bits (Windows), wide text is UTF-16.
+    if constexpr (sizeof(wchar_t) == sizeof(char16_t)) {
+        for (; *text; ++text)
+            out.push_back(static_cast<char16_t>(*text));
+        return out;
+    }
     for (; *text; ++text) {
         uint32_t c = static_cast<uint32_t>(*text);
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
@@ -195,6 +201,10 @@ std::string ZELString::toUTF8() const {
 std::wstring ZELString::toWString() const {
     std::wstring out;
     out.reserve(m_length);
+    if constexpr (sizeof(wchar_t) == sizeof(char16_t)) {
+        out.assign(m_buffer, m_buffer + m_length);
+        return out;
+    }
     for (uint32_t i = 0; i < m_length; ++i) {
         uint32_t c = m_buffer[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < m_length && m_buffer[i + 1] >= 0xDC00 &&

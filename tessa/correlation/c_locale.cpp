@@ -4,6 +4,12 @@
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <string>
+
+#include "zelplatform/files.h"
+#include "zelplatform/replacing_file.h"
+#endif
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,6 +20,27 @@ namespace Tessa {
 
 namespace {
 
+#ifdef _WIN32
+// Switches this thread to the C locale for one call: the run time's
+// locale is made per thread first, so that other threads keep theirs.
+class CLocaleScope {
+ public:
+  CLocaleScope() : perThread_(_configthreadlocale(_ENABLE_PER_THREAD_LOCALE)) {
+    if (const char* current = setlocale(LC_ALL, nullptr)) previous_ = current;
+    setlocale(LC_ALL, "C");
+  }
+  ~CLocaleScope() {
+    if (!previous_.empty()) setlocale(LC_ALL, previous_.c_str());
+    if (perThread_ != -1) _configthreadlocale(perThread_);
+  }
+  CLocaleScope(const CLocaleScope&) = delete;
+  CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+ private:
+  int perThread_;
+  std::string previous_;
+};
+#else
 // Switches this thread to the C locale for one call.
 class CLocaleScope {
  public:
@@ -30,6 +57,7 @@ class CLocaleScope {
  private:
   locale_t previous_;
 };
+#endif
 
 }  // namespace
 
@@ -53,6 +81,27 @@ int scanInCLocale(const char* text, const char* format, ...) {
   return n;
 }
 
+#ifdef _WIN32
+// Names are UTF-8, opened by wide name through the platform layer.
+bool readSmallFile(const std::string& path, int64_t maxBytes, std::string& out) {
+  std::FILE* file = zelplatform::openFile(path, "rb");
+  if (!file) return false;
+  uint64_t size = 0;
+  bool ok = zelplatform::fileSize(file, &size) && maxBytes >= 0 && size <= uint64_t(maxBytes);
+  if (ok) {
+    out.assign(size_t(size), '\0');
+    ok = std::fread(&out[0], 1, out.size(), file) == out.size();
+  }
+  std::fclose(file);
+  return ok;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, bool& created) {
+  zelplatform::ReplacingFile file(path);
+  created = file.open();
+  return created && file.write(bytes.data(), bytes.size()) && file.commit();
+}
+#else
 bool readSmallFile(const std::string& path, int64_t maxBytes, std::string& out) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -92,5 +141,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, bool
   if (!ok) ::unlink(name.data());
   return ok;
 }
+
+#endif
 
 }  // namespace Tessa

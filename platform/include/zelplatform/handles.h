@@ -14,6 +14,12 @@ typedef struct HDC__* HDC;
 
 namespace zelplatform {
 
+#ifdef _WIN32
+// Here the handle is the system's own bitmap, which the host reads with
+// the system's functions: releasing hands it over, adopting wraps it.
+HBITMAP releaseToHandle(BitmapPtr bitmap);
+BitmapPtr adoptHandle(HBITMAP handle);
+#else
 inline HBITMAP releaseToHandle(BitmapPtr bitmap) {
     return reinterpret_cast<HBITMAP>(bitmap.release());
 }
@@ -23,6 +29,7 @@ inline BitmapPtr adoptHandle(HBITMAP handle) {
 inline const Bitmap* bitmapOfHandle(HBITMAP handle) {
     return reinterpret_cast<const Bitmap*>(handle);
 }
+#endif
 
 }  // namespace zelplatform
 

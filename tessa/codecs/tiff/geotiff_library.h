@@ -1,6 +1,11 @@
 #pragma once
 
+#ifdef ZEL_NO_GEOTIFF
+typedef struct gtiff GTIF;
+typedef int geokey_t;
+#else
 #include <geotiff.h>
+#endif
 
 namespace Tessa {
 

@@ -4,7 +4,14 @@
 #include "tessa/codecs/tiff/tiff_library.h"
 
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+
+#include "zelplatform/files.h"
+#endif
+#ifndef ZEL_NO_GEOTIFF
 #include <xtiffio.h>
+#endif
 
 #include <cstdarg>
 #include <cstdio>
@@ -33,6 +40,87 @@ int keepWarning(TIFF*, void* user, const char* module, const char* fmt, va_list 
   return 1;
 }
 
+#ifdef _WIN32
+// libtiff's own Windows file layer names files in the ANSI code page and
+// takes descriptors as system handles. Ours are UTF-8 names, opened by
+// wide name through the platform layer, and C run-time descriptors, so
+// libtiff reads and writes through these instead.
+struct ClientFile {
+  std::FILE* file = nullptr;  // reading
+  int fd = -1;                // writing
+};
+
+tmsize_t clientRead(thandle_t h, void* buffer, tmsize_t size) {
+  auto* c = static_cast<ClientFile*>(h);
+  if (size <= 0) return 0;
+  if (c->file) return tmsize_t(std::fread(buffer, 1, size_t(size), c->file));
+  const int n = ::_read(c->fd, buffer, unsigned(size > 0x40000000 ? 0x40000000 : size));
+  return n < 0 ? -1 : tmsize_t(n);
+}
+
+tmsize_t clientWrite(thandle_t h, void* buffer, tmsize_t size) {
+  auto* c = static_cast<ClientFile*>(h);
+  if (c->file || size < 0) return -1;
+  tmsize_t done = 0;
+  while (done < size) {
+    const tmsize_t left = size - done;
+    const int n = ::_write(c->fd, static_cast<char*>(buffer) + done, unsigned(left > 0x40000000 ? 0x40000000 : left));
+    if (n <= 0) return -1;
+    done += n;
+  }
+  return done;
+}
+
+toff_t clientSeek(thandle_t h, toff_t offset, int whence) {
+  auto* c = static_cast<ClientFile*>(h);
+  if (offset > toff_t(INT64_MAX)) return toff_t(-1);
+  if (c->file) {
+    if (!zelplatform::seekFile(c->file, int64_t(offset), whence)) return toff_t(-1);
+    return toff_t(zelplatform::tellFile(c->file));
+  }
+  const int64_t at = ::_lseeki64(c->fd, int64_t(offset), whence);
+  return at < 0 ? toff_t(-1) : toff_t(at);
+}
+
+int clientClose(thandle_t h) {
+  auto* c = static_cast<ClientFile*>(h);
+  const int result = c->file ? std::fclose(c->file) : ::_close(c->fd);
+  delete c;
+  return result;
+}
+
+toff_t clientSize(thandle_t h) {
+  auto* c = static_cast<ClientFile*>(h);
+  if (c->file) {
+    uint64_t size = 0;
+    return zelplatform::fileSize(c->file, &size) ? toff_t(size) : 0;
+  }
+  const int64_t size = ::_filelengthi64(c->fd);
+  return size < 0 ? 0 : toff_t(size);
+}
+
+int clientMap(thandle_t, void**, toff_t*) { return 0; }
+void clientUnmap(thandle_t, void*, toff_t) {}
+
+TIFF* openClient(const std::string& name, const char* mode, int fd, TIFFOpenOptions* opts) {
+  auto* c = new ClientFile;
+  if (fd >= 0) {
+    c->fd = fd;
+  } else if (!(c->file = zelplatform::openFile(name, "rb"))) {
+    delete c;
+    return nullptr;
+  }
+  TIFF* tif = ::TIFFClientOpenExt(name.c_str(), mode, c, clientRead, clientWrite, clientSeek, clientClose,
+                                  clientSize, clientMap, clientUnmap, opts);
+  if (!tif) {
+    // The descriptor stays with the caller, as with TIFFFdOpenExt.
+    if (c->file) std::fclose(c->file);
+    delete c;
+  }
+  return tif;
+}
+#endif
+
 }  // namespace
 
 void ensureGeoTiffTagsRegistered() {
@@ -60,7 +148,11 @@ std::unique_ptr<TiffHandle> TiffHandle::open(const std::string& name, const char
   lib->openOptionsSetMaxSingleMemAlloc(opts, kTiffMaxSingleAlloc);
   lib->openOptionsSetErrorHandlerExtR(opts, keepError, h->messages_.get());
   lib->openOptionsSetWarningHandlerExtR(opts, keepWarning, h->messages_.get());
+#ifdef _WIN32
+  h->tif_ = openClient(name, mode, fd, opts);
+#else
   h->tif_ = fd >= 0 ? lib->fdOpenExt(fd, name.c_str(), mode, opts) : lib->openExt(name.c_str(), mode, opts);
+#endif
   lib->openOptionsFree(opts);
   if (!h->tif_) {
     // TIFFFdOpenExt leaves the descriptor open when it fails.

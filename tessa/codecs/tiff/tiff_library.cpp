@@ -60,12 +60,74 @@ std::unique_ptr<TiffLibrary> TiffLibrary::load(const std::string& soname) {
   return t;
 }
 
+#ifdef ZEL_TIFF_LINKED
+namespace {
+
+// libtiff linked into the binary (the Windows build): the table points at
+// the linked functions.
+TiffLibrary* linkedLibrary() {
+  static TiffLibrary t;
+  t.openOptionsAlloc = &::TIFFOpenOptionsAlloc;
+  t.openOptionsFree = &::TIFFOpenOptionsFree;
+  t.openOptionsSetMaxSingleMemAlloc = &::TIFFOpenOptionsSetMaxSingleMemAlloc;
+  t.openOptionsSetErrorHandlerExtR = &::TIFFOpenOptionsSetErrorHandlerExtR;
+  t.openOptionsSetWarningHandlerExtR = &::TIFFOpenOptionsSetWarningHandlerExtR;
+  t.openExt = &::TIFFOpenExt;
+  t.fdOpenExt = &::TIFFFdOpenExt;
+  t.flush = &::TIFFFlush;
+  t.close = &::TIFFClose;
+  t.readDirectory = &::TIFFReadDirectory;
+  t.setDirectory = &::TIFFSetDirectory;
+  t.currentDirOffset = &::TIFFCurrentDirOffset;
+  t.writeDirectory = &::TIFFWriteDirectory;
+  t.isBigEndian = &::TIFFIsBigEndian;
+  t.isBigTIFF = &::TIFFIsBigTIFF;
+  t.isByteSwapped = &::TIFFIsByteSwapped;
+  t.getField = &::TIFFGetField;
+  t.getFieldDefaulted = &::TIFFGetFieldDefaulted;
+  t.setField = &::TIFFSetField;
+  t.findField = &::TIFFFindField;
+  t.fieldWithTag = &::TIFFFieldWithTag;
+  t.mergeFieldInfo = &::TIFFMergeFieldInfo;
+  t.fieldDataType = &::TIFFFieldDataType;
+  t.fieldIsAnonymous = &::TIFFFieldIsAnonymous;
+  t.fieldPassCount = &::TIFFFieldPassCount;
+  t.fieldReadCount = &::TIFFFieldReadCount;
+  t.fieldSetGetCountSize = &::TIFFFieldSetGetCountSize;
+  t.fieldSetGetSize = &::TIFFFieldSetGetSize;
+  t.isTiled = &::TIFFIsTiled;
+  t.numberOfStrips = &::TIFFNumberOfStrips;
+  t.computeTile = &::TIFFComputeTile;
+  t.scanlineSize64 = &::TIFFScanlineSize64;
+  t.vStripSize64 = &::TIFFVStripSize64;
+  t.tileSize64 = &::TIFFTileSize64;
+  t.tileRowSize64 = &::TIFFTileRowSize64;
+  t.readScanline = &::TIFFReadScanline;
+  t.readTile = &::TIFFReadTile;
+  t.readRawStrip = &::TIFFReadRawStrip;
+  t.readFromUserBuffer = &::TIFFReadFromUserBuffer;
+  t.rgbaImageOK = &::TIFFRGBAImageOK;
+  t.rgbaImageBegin = &::TIFFRGBAImageBegin;
+  t.rgbaImageGet = &::TIFFRGBAImageGet;
+  t.rgbaImageEnd = &::TIFFRGBAImageEnd;
+  t.writeScanline = &::TIFFWriteScanline;
+  t.writeEncodedTile = &::TIFFWriteEncodedTile;
+  return &t;
+}
+
+}  // namespace
+#endif
+
 const TiffLibrary* TiffLibrary::get() {
   static std::once_flag once;
   // Never unloaded: libtiff keeps the GeoTIFF tag extender, and handles
   // may still close while the process exits.
   static TiffLibrary* loaded = nullptr;
+#ifdef ZEL_TIFF_LINKED
+  std::call_once(once, [] { loaded = linkedLibrary(); });
+#else
   std::call_once(once, [] { loaded = load(ZEL_TIFF_SONAME).release(); });
+#endif
   return loaded;
 }
 

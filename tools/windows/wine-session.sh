@@ -1,0 +1,34 @@
+#!/bin/sh
+# Starts or stops the Wine prefix that the Windows tests run in.
+#   wine-session.sh start PREFIX   a fresh prefix, its server kept running
+#   wine-session.sh stop PREFIX    ends that prefix's server and programs
+# A kept server lets each test process start in a tenth of a second.
+set -e
+command=$1
+prefix=$2
+[ -n "$prefix" ] || { echo "usage: wine-session.sh start|stop PREFIX" >&2; exit 2; }
+export WINEPREFIX="$prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+case "$command" in
+  start)
+    if [ -d "$prefix" ]; then
+      wineserver -k 2>/dev/null || true
+      wineserver -w 2>/dev/null || true
+      rm -rf "$prefix"
+    fi
+    mkdir -p "$prefix"
+    wineserver -p
+    wineboot -i >/dev/null 2>&1
+    wineserver -p
+    ;;
+  stop)
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    ;;
+  *)
+    echo "usage: wine-session.sh start|stop PREFIX" >&2
+    exit 2
+    ;;
+esac
