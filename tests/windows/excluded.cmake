@@ -12,4 +12,27 @@ set(ZEL_WINDOWS_EXCLUDED_TESTS
 
 # Single tests that are shown by ctest as disabled, as "Suite.Name".
 set(ZEL_WINDOWS_DISABLED_TESTS
+  # TMPDIR and POSIX modes and error texts: Windows takes its temporary
+  # folder from TMP and TEMP, has no mode bits, and words errors itself.
+  TemporaryFolderTest.HonoursAnAbsoluteExistingTmpdirAndEndsInASeparator
+  ReplacingFileTest.ReportsWhyItCannotWrite
+  ZELTempFile.IsWrittenThenReadBackAndRemoved
+  ZELTempFile.StaysWithoutTheDeleteFlagAndHonoursTMPDIR
+  PackageReader.CachesOnlyEntriesReadToTheirEnd
+  ImagingSession.RegistersTheBuildsCodecsInOrderAndLeavesNothingBehind
+  ImagingSession.WithoutATemporaryFolderNothingStarts
+  # The test reads the file back through a narrow (code page) name.
+  ZELStreamFileDescriptor.ReachesFilesByUTF8Names
+  # Symbolic links planted by the test need a privilege users lack here.
+  PageFile.IsPrivateAndNeverFollowsAPreparedName
+  TiffWrite.RefusalsLeaveNoFile
+  # Without libgeotiff its tags are not registered, so libtiff takes a
+  # GeoTIFF tag of any type.
+  TiffWrite.PrivateTagsRoundTripAndKnownTagsKeepTheirLayout
+  # Expat of the Windows build (bookworm's 2.5.0-1+deb12u2) defers a large
+  # last token of non-final data; the system's deb12u1 parses it at once.
+  XMLDocumentParser.DeepNestingAndHugeAttributesAreHandled
+  # A crashing decoder needs the contained run, which Windows does not
+  # have until the thumbnail request crosses to a worker program.
+  PackageThumbnail.AFaultyDecoderGivesTheFallbackAndLeavesTheCallerRunning
 )
