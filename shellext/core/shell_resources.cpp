@@ -8,7 +8,12 @@ std::string ShellResourcesPath() {
     const std::string binaryDir = zelplatform::directoryOfLoadingBinary();
     if (binaryDir.empty())
         return std::string();
+#ifdef _WIN32
+    // The resource DLL beside the module.
+    return binaryDir + "\\ZELShellExtensionRes.dll";
+#else
     return binaryDir + "/../share/zel/ZELShellExtensionRes.txt";
+#endif
 }
 
 std::unique_ptr<zelplatform::ResourceLibrary> LoadShellResources(std::string* error) {
