@@ -8,6 +8,14 @@
 
 #include <new>
 
+#ifdef _WIN32
+#include "zelplatform/com_server.h"
+
+namespace {
+constexpr IID IID_NULL_ZEL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+}
+#endif
+
 namespace ZELShell {
 
 namespace {
@@ -100,6 +108,44 @@ HRESULT CZELShellExt::GetTypeInfoCount(UINT* count) {
     return S_OK;
 }
 
+#ifdef _WIN32
+// Through the module's type library, as the system's dual interfaces do.
+HRESULT CZELShellExt::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
+    if (!info)
+        return E_POINTER;
+    *info = nullptr;
+    if (index != 0)
+        return ZEL_HRESULT(0x8002000Bu);  // DISP_E_BADINDEX
+    void* typeInfo = nullptr;
+    const HRESULT hr = zelplatform::serverTypeInfo(&IID_IZELShellExt, &typeInfo);
+    *info = static_cast<ITypeInfo*>(typeInfo);
+    return hr;
+}
+
+HRESULT CZELShellExt::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+    if (riid != IID_NULL_ZEL)
+        return ZEL_HRESULT(0x80020001u);  // DISP_E_UNKNOWNINTERFACE
+    void* typeInfo = nullptr;
+    HRESULT hr = zelplatform::serverTypeInfo(&IID_IZELShellExt, &typeInfo);
+    if (SUCCEEDED(hr))
+        hr = zelplatform::dispatchIdsOfNames(typeInfo, names, count, ids);
+    zelplatform::releaseInterface(typeInfo);
+    return hr;
+}
+
+HRESULT CZELShellExt::Invoke(DISPID member, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                             EXCEPINFO* exception, UINT* argumentError) {
+    if (riid != IID_NULL_ZEL)
+        return ZEL_HRESULT(0x80020001u);  // DISP_E_UNKNOWNINTERFACE
+    void* typeInfo = nullptr;
+    HRESULT hr = zelplatform::serverTypeInfo(&IID_IZELShellExt, &typeInfo);
+    if (SUCCEEDED(hr))
+        hr = zelplatform::dispatchInvoke(static_cast<IZELShellExt*>(this), typeInfo, member, flags, params, result,
+                                         exception, argumentError);
+    zelplatform::releaseInterface(typeInfo);
+    return hr;
+}
+#else
 HRESULT CZELShellExt::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
     // No type library is registered on this platform.
     if (info)
@@ -112,6 +158,7 @@ HRESULT CZELShellExt::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { re
 HRESULT CZELShellExt::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
     return DISP_E_MEMBERNOTFOUND;
 }
+#endif
 
 // ---- image file to bitmap ----
 

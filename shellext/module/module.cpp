@@ -7,7 +7,17 @@
 #include "zelshell/module_lock.h"
 
 
+#ifdef _WIN32
+// Exported by the module's .def file; DllMain (dll_main_win32.cpp) runs the
+// start and stop routines.
+#define ZEL_EXPORT extern "C"
+#define ZEL_MODULE_START
+#define ZEL_MODULE_STOP
+#else
 #define ZEL_EXPORT extern "C" __attribute__((visibility("default")))
+#define ZEL_MODULE_START __attribute__((constructor))
+#define ZEL_MODULE_STOP __attribute__((destructor))
+#endif
 
 namespace {
 
@@ -17,7 +27,7 @@ ZELShell::ImagingSession* imaging = nullptr;
 
 // Run by the loader, which serialises them, when the module is loaded into
 // a process and when it is unloaded.
-__attribute__((constructor)) void moduleStart() {
+ZEL_MODULE_START void moduleStart() {
     try {
         imaging = new ZELShell::ImagingSession();
     } catch (...) {
@@ -25,12 +35,19 @@ __attribute__((constructor)) void moduleStart() {
     }
 }
 
-__attribute__((destructor)) void moduleStop() {
+ZEL_MODULE_STOP void moduleStop() {
     delete imaging;
     imaging = nullptr;
 }
 
 }  // namespace
+
+#ifdef _WIN32
+namespace ZELShell {
+void StartModule() { moduleStart(); }
+void StopModule() { moduleStop(); }
+}  // namespace ZELShell
+#endif
 
 ZEL_EXPORT HRESULT DllGetClassObject(REFCLSID classId, REFIID riid, void** object) {
     if (!object)
