@@ -1,0 +1,310 @@
+// A host that uses the component as the Windows file manager does, through
+// the system's component run time only: the class is found through the
+// registry, created with CoCreateInstance and asked for a thumbnail, with
+// Extract on a second thread. A test program, outside the component: it
+// uses the system's headers directly.
+//
+// usage:
+//   host thumbnail PACKAGE WIDTH HEIGHT OUTPUT.ppm [--by-clsid] [--tmp FOLDER]
+//   host interfaces            IPersist, type information, unloading
+//   host registry              the registration's keys, one per line
+// Exit status 0 when the calls succeeded, 1 when one failed, 2 on misuse.
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <objbase.h>
+#include <oleauto.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const CLSID kClassId = {0x3B7E90A2, 0x51D4, 0x4C6B, {0xA9, 0xE3, 0x2F, 0x08, 0xD6, 0x1C, 0x47, 0xB5}};
+const IID kZelInterface = {0xE8F3A5D2, 0x6C41, 0x49B7, {0xA0, 0xD8, 0x3B, 0x5E, 0x92, 0xC7, 0x1F, 0x64}};
+const wchar_t kThumbnailKey[] = L".zel\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}";
+
+int fail(const char* what, HRESULT hr = S_OK) {
+    std::fprintf(stderr, "host: %s (0x%08lx)\n", what, static_cast<unsigned long>(hr));
+    return 1;
+}
+
+std::wstring wide(const char* utf8) {
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
+    if (n <= 0)
+        return std::wstring();
+    std::wstring out(std::size_t(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, &out[0], n);
+    out.resize(std::size_t(n - 1));
+    return out;
+}
+
+std::string narrow(const wchar_t* text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0)
+        return std::string();
+    std::string out(std::size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
+    out.resize(std::size_t(n - 1));
+    return out;
+}
+
+// The default value of a key of HKEY_CLASSES_ROOT, or false when absent.
+bool classesValue(const wchar_t* key, const wchar_t* name, std::wstring& value) {
+    wchar_t buffer[1024];
+    DWORD size = sizeof buffer;
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key, name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS)
+        return false;
+    value = buffer;
+    return true;
+}
+
+bool classesKeyExists(const wchar_t* key) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &handle) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(handle);
+    return true;
+}
+
+struct ExtractJob {
+    IExtractImage* extract = nullptr;
+    HBITMAP bitmap = nullptr;
+    HRESULT result = E_FAIL;
+};
+
+// The file manager's background thread: an apartment of its own.
+DWORD WINAPI extractOnSecondThread(void* argument) {
+    auto* job = static_cast<ExtractJob*>(argument);
+    CoInitialize(nullptr);
+    job->result = job->extract->Extract(&job->bitmap);
+    CoUninitialize();
+    return 0;
+}
+
+bool writePpm(const char* path, int width, int height, const std::vector<unsigned char>& bgrx) {
+    std::FILE* out = _wfopen(wide(path).c_str(), L"wb");
+    if (!out)
+        return false;
+    std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+    for (std::size_t i = 0; i + 3 < bgrx.size(); i += 4) {
+        const unsigned char rgb[3] = {bgrx[i + 2], bgrx[i + 1], bgrx[i]};
+        std::fwrite(rgb, 1, 3, out);
+    }
+    return std::fclose(out) == 0;
+}
+
+int thumbnail(int argc, char** argv) {
+    if (argc < 6)
+        return 2;
+    const std::wstring package = wide(argv[2]);
+    const LONG width = std::atol(argv[3]);
+    const LONG height = std::atol(argv[4]);
+    bool byClassId = false;
+    for (int i = 6; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--by-clsid") {
+            byClassId = true;
+        } else if (option == "--tmp" && i + 1 < argc) {
+            // The temporary folder of the module's imaging start-up, which
+            // runs when CoCreateInstance loads it.
+            SetEnvironmentVariableW(L"TMP", wide(argv[++i]).c_str());
+        } else {
+            return 2;
+        }
+    }
+
+    CLSID classId = kClassId;
+    if (!byClassId) {
+        std::wstring text;
+        if (!classesValue(kThumbnailKey, nullptr, text))
+            return fail("no thumbnail handler is registered for .zel");
+        const HRESULT hr = CLSIDFromString(text.c_str(), &classId);
+        if (FAILED(hr))
+            return fail("the registered handler is no class identifier", hr);
+    }
+    IPersistFile* file = nullptr;
+    HRESULT hr = CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile,
+                                  reinterpret_cast<void**>(&file));
+    if (FAILED(hr))
+        return fail("CoCreateInstance", hr);
+    hr = file->Load(package.c_str(), STGM_READ);
+    if (FAILED(hr)) {
+        file->Release();
+        return fail("IPersistFile::Load", hr);
+    }
+    IExtractImage* extract = nullptr;
+    hr = file->QueryInterface(IID_IExtractImage, reinterpret_cast<void**>(&extract));
+    file->Release();
+    if (FAILED(hr))
+        return fail("IExtractImage", hr);
+    wchar_t location[MAX_PATH] = L"";
+    DWORD priority = 0;
+    const SIZE size = {width, height};
+    DWORD flags = IEIFLAG_ASYNC;
+    hr = extract->GetLocation(location, MAX_PATH, &priority, &size, 32, &flags);
+    if (FAILED(hr) && hr != E_PENDING) {
+        extract->Release();
+        return fail("IExtractImage::GetLocation", hr);
+    }
+    ExtractJob job;
+    job.extract = extract;
+    HANDLE thread = CreateThread(nullptr, 0, extractOnSecondThread, &job, 0, nullptr);
+    if (!thread) {
+        extract->Release();
+        return fail("CreateThread");
+    }
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    extract->Release();
+    if (FAILED(job.result) || !job.bitmap)
+        return fail("IExtractImage::Extract", job.result);
+
+    BITMAP info{};
+    if (GetObjectW(job.bitmap, sizeof info, &info) != int(sizeof info))
+        return fail("GetObjectW");
+    std::printf("bitmap %ld %ld %u\n", static_cast<long>(info.bmWidth), static_cast<long>(info.bmHeight),
+                unsigned(info.bmBitsPixel));
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = info.bmWidth;
+    header.biHeight = -info.bmHeight;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    std::vector<unsigned char> pixels(std::size_t(info.bmWidth) * std::size_t(info.bmHeight) * 4);
+    HDC dc = CreateCompatibleDC(nullptr);
+    const int rows = GetDIBits(dc, job.bitmap, 0, UINT(info.bmHeight), pixels.data(),
+                               reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+    DeleteDC(dc);
+    DeleteObject(job.bitmap);
+    if (rows != info.bmHeight)
+        return fail("GetDIBits");
+    if (!writePpm(argv[5], info.bmWidth, info.bmHeight, pixels))
+        return fail("cannot write the picture");
+    return 0;
+}
+
+int interfaces() {
+    IUnknown* object = nullptr;
+    HRESULT hr = CoCreateInstance(kClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                  reinterpret_cast<void**>(&object));
+    if (FAILED(hr))
+        return fail("CoCreateInstance", hr);
+    void* persist = nullptr;
+    hr = object->QueryInterface(IID_IPersist, &persist);
+    std::printf("IPersist 0x%08lx\n", static_cast<unsigned long>(hr));
+    if (SUCCEEDED(hr))
+        static_cast<IUnknown*>(persist)->Release();
+    IDispatch* dispatch = nullptr;
+    hr = object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    object->Release();
+    if (FAILED(hr))
+        return fail("IDispatch", hr);
+    UINT count = 0;
+    hr = dispatch->GetTypeInfoCount(&count);
+    std::printf("GetTypeInfoCount 0x%08lx %u\n", static_cast<unsigned long>(hr), count);
+    ITypeInfo* info = nullptr;
+    hr = dispatch->GetTypeInfo(0, 0, &info);
+    std::printf("GetTypeInfo 0x%08lx\n", static_cast<unsigned long>(hr));
+    if (SUCCEEDED(hr) && info) {
+        BSTR name = nullptr, help = nullptr;
+        TYPEATTR* attributes = nullptr;
+        if (SUCCEEDED(info->GetDocumentation(MEMBERID_NIL, &name, &help, nullptr, nullptr)))
+            std::printf("interface %s \"%s\"\n", narrow(name).c_str(), narrow(help ? help : L"").c_str());
+        if (SUCCEEDED(info->GetTypeAttr(&attributes))) {
+            std::printf("interface identifier %s\n", IsEqualGUID(attributes->guid, kZelInterface) ? "ok" : "wrong");
+            info->ReleaseTypeAttr(attributes);
+        }
+        SysFreeString(name);
+        SysFreeString(help);
+        info->Release();
+    }
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"Missing")};
+    DISPID id = 0;
+    hr = dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+    std::printf("GetIDsOfNames 0x%08lx\n", static_cast<unsigned long>(hr));
+    dispatch->Release();
+
+    HMODULE module = GetModuleHandleW(L"ZELShellExtension.dll");
+    using CanUnload = HRESULT(WINAPI*)();
+    auto canUnload = module ? reinterpret_cast<CanUnload>(reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow"))) : nullptr;
+    if (!canUnload)
+        return fail("DllCanUnloadNow");
+    std::printf("DllCanUnloadNow 0x%08lx\n", static_cast<unsigned long>(canUnload()));
+    return 0;
+}
+
+int registry() {
+    const wchar_t* keys[] = {
+        L"ZELShellExtension.ZELShellExt.1",
+        L"ZELShellExtension.ZELShellExt.1\\CLSID",
+        L"ZELShellExtension.ZELShellExt",
+        L"ZELShellExtension.ZELShellExt\\CLSID",
+        L"ZELShellExtension.ZELShellExt\\CurVer",
+        L"CLSID\\{3B7E90A2-51D4-4C6B-A9E3-2F08D61C47B5}",
+        L"CLSID\\{3B7E90A2-51D4-4C6B-A9E3-2F08D61C47B5}\\ProgID",
+        L"CLSID\\{3B7E90A2-51D4-4C6B-A9E3-2F08D61C47B5}\\VersionIndependentProgID",
+        L"CLSID\\{3B7E90A2-51D4-4C6B-A9E3-2F08D61C47B5}\\Programmable",
+        L"CLSID\\{3B7E90A2-51D4-4C6B-A9E3-2F08D61C47B5}\\InprocServer32",
+        L"CLSID\\{3B7E90A2-51D4-4C6B-A9E3-2F08D61C47B5}\\TypeLib",
+        L"*\\shellex\\ContextMenuHandlers\\Kestrane.ZEL.ContextMenu",
+        L".zel\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}",
+        L"*\\shellex",
+        L"CLSID",
+        L".zel",
+    };
+    for (const wchar_t* key : keys) {
+        std::wstring value;
+        if (!classesKeyExists(key))
+            std::printf("%s: absent\n", narrow(key).c_str());
+        else if (classesValue(key, nullptr, value))
+            std::printf("%s = %s\n", narrow(key).c_str(), narrow(value.c_str()).c_str());
+        else
+            std::printf("%s: present\n", narrow(key).c_str());
+    }
+    std::wstring model;
+    if (classesValue(L"CLSID\\{3B7E90A2-51D4-4C6B-A9E3-2F08D61C47B5}\\InprocServer32", L"ThreadingModel", model))
+        std::printf("ThreadingModel = %s\n", narrow(model.c_str()).c_str());
+    ITypeLib* library = nullptr;
+    const GUID libraryId = {0xC2946E1D, 0x7A35, 0x4B08, {0x8F, 0x6C, 0xD1, 0x5E, 0x0A, 0x93, 0xB2, 0xE7}};
+    const HRESULT hr = LoadRegTypeLib(libraryId, 1, 0, 0, &library);
+    std::printf("LoadRegTypeLib 0x%08lx\n", static_cast<unsigned long>(hr));
+    if (library) {
+        BSTR help = nullptr;
+        if (SUCCEEDED(library->GetDocumentation(-1, nullptr, &help, nullptr, nullptr)))
+            std::printf("library \"%s\"\n", narrow(help ? help : L"").c_str());
+        SysFreeString(help);
+        library->Release();
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: host thumbnail|interfaces|registry ...\n");
+        return 2;
+    }
+    // One single-threaded apartment per thread, as the file manager has.
+    const HRESULT hr = CoInitialize(nullptr);
+    if (FAILED(hr))
+        return fail("CoInitialize", hr);
+    const std::string command = argv[1];
+    int status = 2;
+    if (command == "thumbnail")
+        status = thumbnail(argc, argv);
+    else if (command == "interfaces")
+        status = interfaces();
+    else if (command == "registry")
+        status = registry();
+    CoUninitialize();
+    if (status == 2)
+        std::fprintf(stderr, "usage: host thumbnail|interfaces|registry ...\n");
+    return status;
+}
