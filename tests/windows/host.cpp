@@ -15,6 +15,7 @@
 
 #include <objbase.h>
 #include <oleauto.h>
+#include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -286,7 +287,21 @@ int registry() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int, char**) {
+    // The arguments as the system holds them, in UTF-16: the C run time's
+    // argv is in the code page and loses what it cannot spell.
+    int argc = 0;
+    LPWSTR* wideArguments = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!wideArguments)
+        return fail("CommandLineToArgvW");
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(narrow(wideArguments[i]));
+    LocalFree(wideArguments);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(&argument[0]);
+    char** argv = pointers.data();
     if (argc < 2) {
         std::fprintf(stderr, "usage: host thumbnail|interfaces|registry ...\n");
         return 2;

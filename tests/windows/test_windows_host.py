@@ -1,0 +1,195 @@
+"""The Windows component under Wine, used through COM by host.exe as the
+file manager uses it: registration with regsvr32, thumbnails compared
+pixel for pixel with the Linux build's `zel thumbnail`, and the
+component's interfaces. Needs the Wine prefix of the build folder
+(tools/windows/wine-session.sh start) and the Linux build's tools."""
+
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from PIL import Image
+
+SOURCE = os.environ["ZEL_SOURCE_DIR"]
+BUILD = os.environ["ZEL_BUILD_DIR"]
+LINUX_BIN = os.environ.get("ZEL_LINUX_BIN", os.path.join(SOURCE, "build", "bin"))
+WINE_RUN = os.path.join(SOURCE, "tools", "windows", "wine-run.sh")
+HOST = os.path.join(BUILD, "bin", "host.exe")
+sys.path.insert(0, os.path.join(SOURCE, "tests", "integration"))
+import thumbnail_packages  # noqa: E402
+
+CLASS_ID = "{3B7E90A2-51D4-4C6B-A9E3-2F08D61C47B5}"
+BOXES = {"square": (64, 64), "tall": (40, 90), "wide": (90, 40)}
+
+
+def windows_path(path):
+    """The Wine name of a Unix path (drive Z: is the root)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def wine(*args, check=True):
+    result = subprocess.run([WINE_RUN, *args], capture_output=True, text=True, timeout=120)
+    if check and result.returncode != 0:
+        raise AssertionError("%s failed (%d): %s%s" % (args, result.returncode, result.stdout, result.stderr))
+    return result
+
+
+def asymmetric_picture(width=48, height=30):
+    """Four differently coloured quadrants and a gradient: a flipped row order
+    or swapped channels change the pixels."""
+    image = Image.new("RGB", (width, height))
+    for y in range(height):
+        for x in range(width):
+            if y < height // 2:
+                colour = (220, 30, 40) if x < width // 2 else (30, 200, 60)
+            else:
+                colour = (20, 40, 210) if x < width // 2 else (250, 240, 20)
+            image.putpixel((x, y), tuple(min(255, c + (x * 3 + y) % 16) for c in colour))
+    return image
+
+
+def picture_bytes(fmt):
+    image = asymmetric_picture()
+    out = io.BytesIO()
+    if fmt == "GIF":
+        image.convert("P", palette=Image.ADAPTIVE, colors=64).save(out, "GIF")
+    elif fmt == "JPEG":
+        image.save(out, "JPEG", quality=95)
+    else:
+        image.save(out, fmt)
+    return out.getvalue()
+
+
+@unittest.skipUnless(os.path.exists(os.path.join(LINUX_BIN, "zel")), "the Linux build's zel is needed")
+class WindowsHostTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="zel-windows-", dir=BUILD)
+        # The module's full path holds a space and a letter outside ASCII.
+        cls.module_dir = os.path.join(cls.dir, "Zel Prüfung ü")
+        os.makedirs(cls.module_dir)
+        for name in ("ZELShellExtension.dll", "ZELShellExtensionRes.dll", "TessaFormatsRes.dll"):
+            shutil.copy(os.path.join(BUILD, "bin", name), cls.module_dir)
+        cls.module = windows_path(os.path.join(cls.module_dir, "ZELShellExtension.dll"))
+        wine("regsvr32", "/s", cls.module)
+        cls.packages = {}
+        for name, fmt in (("png", "PNG"), ("jfif", "JPEG"), ("bmp", "BMP"), ("tiff", "TIFF"), ("gif", "GIF")):
+            path = os.path.join(cls.dir, name + ".zel")
+            thumbnail_packages.write_package(path, [("s", ["t.img"])], {"t.img": picture_bytes(fmt)})
+            cls.packages[name] = path
+        none = os.path.join(cls.dir, "none.zel")
+        thumbnail_packages.write_package(none, [("s", [])], {})
+        cls.packages["none"] = none
+        damaged = os.path.join(cls.dir, "damaged.zel")
+        thumbnail_packages.write_package(damaged, [("s", ["t.img"])], {"t.img": picture_bytes("PNG")[:60]})
+        cls.packages["damaged"] = damaged
+
+    @classmethod
+    def tearDownClass(cls):
+        wine("regsvr32", "/u", "/s", cls.module, check=False)
+        shutil.rmtree(cls.dir, ignore_errors=True)
+
+    def registry(self):
+        lines = wine(HOST, "registry").stdout.splitlines()
+        return dict(line.split(" = ", 1) if " = " in line else (line.rsplit(": ", 1)[0], line.rsplit(": ", 1)[1])
+                    for line in lines if " = " in line or ": " in line)
+
+    def thumbnail(self, package, box, *options):
+        out = os.path.join(self.dir, "out.ppm")
+        result = wine(HOST, "thumbnail", windows_path(package), str(box[0]), str(box[1]), windows_path(out),
+                      *options)
+        self.assertIn(" 32\n", result.stdout)
+        with Image.open(out) as image:
+            return image.convert("RGB").copy()
+
+    def linux_thumbnail(self, package, box):
+        out = os.path.join(self.dir, "linux.png")
+        subprocess.run([os.path.join(LINUX_BIN, "zel"), "thumbnail", "--size", "%dx%d" % box, package, out],
+                       check=True, capture_output=True, timeout=60)
+        with Image.open(out) as image:
+            return image.convert("RGB").copy()
+
+    def test_registration_writes_the_table(self):
+        keys = self.registry()
+        clsid = "CLSID\\" + CLASS_ID
+        expected = {
+            "ZELShellExtension.ZELShellExt.1": "ZELShellExt Class",
+            "ZELShellExtension.ZELShellExt.1\\CLSID": CLASS_ID,
+            "ZELShellExtension.ZELShellExt": "ZELShellExt Class",
+            "ZELShellExtension.ZELShellExt\\CLSID": CLASS_ID,
+            "ZELShellExtension.ZELShellExt\\CurVer": "ZELShellExtension.ZELShellExt.1",
+            clsid: "ZELShellExt Class",
+            clsid + "\\ProgID": "ZELShellExtension.ZELShellExt.1",
+            clsid + "\\VersionIndependentProgID": "ZELShellExtension.ZELShellExt",
+            clsid + "\\InprocServer32": self.module,
+            clsid + "\\TypeLib": "{C2946E1D-7A35-4B08-8F6C-D15E0A93B2E7}",
+            "*\\shellex\\ContextMenuHandlers\\Kestrane.ZEL.ContextMenu": CLASS_ID,
+            ".zel\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}": CLASS_ID,
+            "ThreadingModel": "Apartment",
+        }
+        for key, value in expected.items():
+            self.assertEqual(keys.get(key), value, key)
+        self.assertNotEqual(keys.get(clsid + "\\Programmable", "absent"), "absent")
+        out = wine(HOST, "registry").stdout
+        self.assertIn("LoadRegTypeLib 0x00000000", out)
+        self.assertIn('library "ZELShellExtension 1.0 Type Library"', out)
+
+    def test_thumbnails_match_the_linux_thumbnailer(self):
+        for name, package in self.packages.items():
+            for box_name, box in BOXES.items():
+                with self.subTest(package=name, box=box_name):
+                    windows = self.thumbnail(package, box)
+                    linux = self.linux_thumbnail(package, box)
+                    self.assertEqual(windows.size, linux.size)
+                    self.assertEqual(windows.tobytes(), linux.tobytes())
+
+    def test_thumbnail_with_a_temporary_folder_named_outside_the_code_page(self):
+        tmp = os.path.join(self.dir, "tmp ✓")
+        os.makedirs(tmp)
+        box = BOXES["wide"]
+        windows = self.thumbnail(self.packages["png"], box, "--tmp", windows_path(tmp))
+        self.assertEqual(windows.tobytes(), self.linux_thumbnail(self.packages["png"], box).tobytes())
+        # The page file and the thumbnail copy are gone with the module.
+        self.assertEqual([n for n in os.listdir(tmp) if n.startswith(("IMG", "TempZELThumbnail"))], [])
+
+    def test_the_component_answers_as_its_type_library_says(self):
+        out = wine(HOST, "interfaces").stdout
+        self.assertIn("IPersist 0x80004002", out)
+        self.assertIn("GetTypeInfoCount 0x00000000 1", out)
+        self.assertIn('interface IZELShellExt "IZELShellExt Interface"', out)
+        self.assertIn("interface identifier ok", out)
+        self.assertIn("DllCanUnloadNow 0x00000000", out)
+
+    def test_without_the_resource_library_thumbnails_still_come(self):
+        alone = os.path.join(self.dir, "alone")
+        os.makedirs(alone)
+        shutil.copy(os.path.join(BUILD, "bin", "ZELShellExtension.dll"), alone)
+        module = windows_path(os.path.join(alone, "ZELShellExtension.dll"))
+        try:
+            wine("regsvr32", "/s", module)
+            picture = self.thumbnail(self.packages["none"], BOXES["square"])
+            self.assertGreaterEqual(picture.size[0], 1)
+        finally:
+            wine("regsvr32", "/s", self.module)
+
+    def test_unregistration_removes_what_it_wrote(self):
+        try:
+            wine("regsvr32", "/u", "/s", self.module)
+            keys = self.registry()
+            for key in ("ZELShellExtension.ZELShellExt.1", "ZELShellExtension.ZELShellExt", "CLSID\\" + CLASS_ID,
+                        "*\\shellex\\ContextMenuHandlers\\Kestrane.ZEL.ContextMenu",
+                        ".zel\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}"):
+                self.assertEqual(keys.get(key), "absent", key)
+            for key in ("*\\shellex", "CLSID", ".zel"):
+                self.assertNotEqual(keys.get(key, "absent"), "absent", key)
+            self.assertNotIn("LoadRegTypeLib 0x00000000", wine(HOST, "registry").stdout)
+        finally:
+            wine("regsvr32", "/s", self.module)
+
+
+if __name__ == "__main__":
+    unittest.main()
