@@ -2,12 +2,14 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WINDOWS_BUILD ?= build-windows
+WINDOWS_DEPS_CACHE ?= /var/cache/zel-windows-deps
 JOBS ?= $(shell nproc)
 SECONDS ?= 60
 # Fuzz targets run side by side, each with up to 2 GB of memory: at most 4.
 FUZZ_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 4 ] && n=4; echo $$n)
 
-.PHONY: all deps configure build run test asan bench fuzz clean
+.PHONY: all deps configure build run test asan bench fuzz clean windows windows-test
 
 all: build
 
@@ -40,7 +42,7 @@ bench: build
 	bash bench/jfif/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
 
 # Runs every fuzz target for $(SECONDS) seconds, $(FUZZ_JOBS) at a time, starting
 # from the seeds in fuzz/corpus/<name>/. New inputs go to
@@ -53,3 +55,22 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
 	ls $(FUZZ_BUILD)/bin/*_fuzz | FUZZ_SECONDS=$(SECONDS) FUZZ_BUILD=$(FUZZ_BUILD) \
 	  xargs -P $(FUZZ_JOBS) -n 1 bash fuzz/run_target.sh
+
+# The Windows build, cross-compiled with mingw-w64: the static dependencies
+# (built once from Debian's sources and cached in $(WINDOWS_DEPS_CACHE)),
+# the component and resource DLLs, the test host and the library tests;
+# then a check of the DLL's exports and imports.
+windows: deps
+	prefix=$$(JOBS=$(JOBS) bash tools/windows/build-deps.sh $(WINDOWS_DEPS_CACHE)) && \
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake \
+	  -DZEL_WINDOWS_DEPS=$$prefix -DCMAKE_BUILD_TYPE=Release -DZEL_LINUX_BUILD=$(CURDIR)/$(BUILD)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	bash tools/windows/check-module.sh $(WINDOWS_BUILD)/bin
+
+# Runs the Windows tests under Wine, with no display, in a fresh prefix in
+# the build folder whose server lives for the run and is ended after it.
+# The host's thumbnails are compared with the Linux build's.
+windows-test: build windows
+	bash tools/windows/wine-session.sh start $(CURDIR)/$(WINDOWS_BUILD)/wine-prefix
+	status=0; ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) || status=$$?; \
+	bash tools/windows/wine-session.sh stop $(CURDIR)/$(WINDOWS_BUILD)/wine-prefix; exit $$status

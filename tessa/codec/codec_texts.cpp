@@ -6,6 +6,11 @@
 #include <mutex>
 
 #include "zelplatform/module_location.h"
+#ifdef _WIN32
+#include <memory>
+
+#include "zelplatform/resource_library.h"
+#endif
 
 namespace Tessa {
 
@@ -20,11 +25,24 @@ struct CodecTexts {
   bool loaded = false;
   bool present = false;
   std::map<int32_t, std::string> texts;
+#ifdef _WIN32
+  // Here the texts are the resource DLL's strings, read as asked for.
+  std::unique_ptr<zelplatform::ResourceLibrary> library;
+#endif
 
   void load() {
     loaded = true;
     present = false;
     texts.clear();
+#ifdef _WIN32
+    library.reset();
+    const std::string path = overridePath.empty() ? defaultCodecTextsPath() : overridePath;
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".dll") == 0) {
+      library = zelplatform::loadResourceLibrary(path, nullptr);
+      present = library != nullptr;
+      return;
+    }
+#endif
     std::ifstream in(overridePath.empty() ? defaultCodecTextsPath() : overridePath);
     if (!in) return;
     present = true;
@@ -52,13 +70,26 @@ CodecTexts& codecTexts() {
 std::string defaultCodecTextsPath() {
   std::string dir = zelplatform::directoryOfLoadingBinary();
   if (dir.empty()) dir = ".";
+#ifdef _WIN32
+  // The resource DLL beside the module.
+  return dir + "\\TessaFormatsRes.dll";
+#else
   return dir + "/../share/zel/TessaFormatsRes.txt";
+#endif
 }
 
 bool loadCodecText(int32_t id, StringBuffer& out) {
   CodecTexts& t = codecTexts();
   std::lock_guard<std::mutex> hold(t.mutex);
   if (!t.loaded) t.load();
+#ifdef _WIN32
+  if (t.library) {
+    const std::string text =
+        id >= 0 && id <= 65535 ? zelplatform::loadStringAsUtf8(*t.library, uint32_t(id)) : std::string();
+    out = StringBuffer::fromText(text);
+    return !text.empty();
+  }
+#endif
   auto it = t.texts.find(id);
   if (!t.present || it == t.texts.end()) {
     out = StringBuffer::fromText("");

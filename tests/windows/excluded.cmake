@@ -21,6 +21,9 @@ set(ZEL_WINDOWS_DISABLED_TESTS
   PackageReader.CachesOnlyEntriesReadToTheirEnd
   ImagingSession.RegistersTheBuildsCodecsInOrderAndLeavesNothingBehind
   ImagingSession.WithoutATemporaryFolderNothingStarts
+  # The codec texts are TessaFormatsRes.dll beside the binary here
+  # (CodecTexts.AreTheStringsOfTheResourceDllBesideTheBinary).
+  CodecTexts.AreFoundBesideTheBinaryInTheBuildTree
   # The test reads the file back through a narrow (code page) name.
   ZELStreamFileDescriptor.ReachesFilesByUTF8Names
   # Symbolic links planted by the test need a privilege users lack here.

@@ -32,7 +32,7 @@ apt_opts=(-o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourcePar
 
 # The index is fetched once; a cache with an index never asks the network.
 if ! ls "$apt_dir"/state/lists/*Sources >/dev/null 2>&1; then
-  apt-get "${apt_opts[@]}" -qq update
+  apt-get "${apt_opts[@]}" -qq update >&2
 fi
 versions=""
 for p in "${packages[@]}"; do

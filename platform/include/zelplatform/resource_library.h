@@ -24,6 +24,9 @@ public:
     virtual BitmapPtr loadBitmap(std::uint32_t id) const = 0;
 };
 
+// String `id` of the library as UTF-8 text; empty when it has none.
+std::string loadStringAsUtf8(const ResourceLibrary& library, std::uint32_t id);
+
 // Reads a resource library in its text form (see resources/README.md).
 // Returns null and sets `error` ("line N: ...") when the text is malformed.
 std::unique_ptr<ResourceLibrary> parseResourceLibrary(std::string_view text, std::string* error);
