@@ -15,4 +15,11 @@ namespace ZELShell {
 zelplatform::BitmapPtr ReadPackageThumbnailContained(const ZELCore::ZELString& path,
                                                      std::int32_t boxWidth = 0, std::int32_t boxHeight = 0);
 
+#ifdef _WIN32
+// The worker program's work (ZELThumbnailWorker.exe): reads one request
+// from standard input, answers with the picture on standard output.
+// Answers the worker's exit status.
+int RunThumbnailWorker();
+#endif
+
 }  // namespace ZELShell

@@ -29,3 +29,12 @@ target_link_options(ZELShellExtension PRIVATE -static -static-libgcc -static-lib
 add_dependencies(ZELShellExtension zel_resources)
 zel_target_warnings(ZELShellExtension)
 install(TARGETS ZELShellExtension RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The worker program beside the DLL that reads packages from outside in a
+# process of its own.
+add_executable(ZELThumbnailWorker ${CMAKE_CURRENT_SOURCE_DIR}/worker/main_win32.cpp)
+target_link_libraries(ZELThumbnailWorker PRIVATE ZELShellCore)
+target_link_options(ZELThumbnailWorker PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
+zel_target_warnings(ZELThumbnailWorker)
+add_dependencies(ZELShellExtension ZELThumbnailWorker)
+install(TARGETS ZELThumbnailWorker RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

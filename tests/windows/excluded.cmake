@@ -35,7 +35,16 @@ set(ZEL_WINDOWS_DISABLED_TESTS
   # Expat of the Windows build (bookworm's 2.5.0-1+deb12u2) defers a large
   # last token of non-final data; the system's deb12u1 parses it at once.
   XMLDocumentParser.DeepNestingAndHugeAttributesAreHandled
-  # A crashing decoder needs the contained run, which Windows does not
-  # have until the thumbnail request crosses to a worker program.
+  # The codec doubles these register live in the test process, which the
+  # worker program that decodes thumbnails here does not share. The worker
+  # runs are tested by WorkerProcess, the thumbnails by windows.host.
   PackageThumbnail.AFaultyDecoderGivesTheFallbackAndLeavesTheCallerRunning
+  PackageThumbnail.FirstDecodableThumbnailWinsInManifestOrder
+  PackageThumbnail.FitsThePictureWithLeftAndTopMarginsOnly
+  PackageThumbnail.ResourcesOfEveryChunkCountAreCopiedWhole
+  PackageThumbnail.SimultaneousExtractionsKeepTheirCopiesApart
+  PackageThumbnail.OversizedResourcesArePassedOver
+  # Wine 8 does not apply a job's process memory limit: the double would
+  # take the machine's memory. Windows applies it.
+  WorkerProcess.MemoryPastTheLimitIsRefused
 )

@@ -27,3 +27,8 @@ foreach(test ${ZEL_WINDOWS_DISABLED_TESTS})
   string(APPEND text "set_tests_properties(\"${test}\" PROPERTIES DISABLED TRUE)\n")
 endforeach()
 file(WRITE ${disable_script} "${text}")
+
+# A worker program whose answers the contained run's tests choose.
+add_executable(zel_worker_double ${CMAKE_CURRENT_LIST_DIR}/worker_double.cpp)
+target_link_libraries(zel_worker_double PRIVATE ZELPlatform)
+target_link_options(zel_worker_double PRIVATE ${ZEL_WINDOWS_STATIC_LINK})

@@ -72,7 +72,8 @@ class WindowsHostTest(unittest.TestCase):
         # The module's full path holds a space and a letter outside ASCII.
         cls.module_dir = os.path.join(cls.dir, "Zel Prüfung ü")
         os.makedirs(cls.module_dir)
-        for name in ("ZELShellExtension.dll", "ZELShellExtensionRes.dll", "TessaFormatsRes.dll"):
+        for name in ("ZELShellExtension.dll", "ZELShellExtensionRes.dll", "TessaFormatsRes.dll",
+                     "ZELThumbnailWorker.exe"):
             shutil.copy(os.path.join(BUILD, "bin", name), cls.module_dir)
         cls.module = windows_path(os.path.join(cls.module_dir, "ZELShellExtension.dll"))
         wine("regsvr32", "/s", cls.module)
@@ -167,7 +168,8 @@ class WindowsHostTest(unittest.TestCase):
     def test_without_the_resource_library_thumbnails_still_come(self):
         alone = os.path.join(self.dir, "alone")
         os.makedirs(alone)
-        shutil.copy(os.path.join(BUILD, "bin", "ZELShellExtension.dll"), alone)
+        for name in ("ZELShellExtension.dll", "ZELThumbnailWorker.exe"):
+            shutil.copy(os.path.join(BUILD, "bin", name), alone)
         module = windows_path(os.path.join(alone, "ZELShellExtension.dll"))
         try:
             wine("regsvr32", "/s", module)

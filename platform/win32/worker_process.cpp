@@ -1,0 +1,169 @@
+#include "zelplatform/worker_process.h"
+
+#include "wide_text.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <thread>
+
+namespace zelplatform {
+
+namespace {
+
+// Closes a handle at the end of its scope.
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    ~Handle() { reset(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h_; }
+    HANDLE* out() { return &h_; }
+    void reset() {
+        if (h_)
+            CloseHandle(h_);
+        h_ = nullptr;
+    }
+    explicit operator bool() const { return h_ != nullptr; }
+
+private:
+    HANDLE h_ = nullptr;
+};
+
+std::wstring quoted(const std::wstring& program) { return L"\"" + program + L"\""; }
+
+}  // namespace
+
+ContainedResult runWorker(const std::string& program, const std::vector<std::uint8_t>& request,
+                          std::chrono::milliseconds timeLimit, std::size_t maxOutputBytes,
+                          std::uint64_t maxMemoryBytes) {
+    ContainedResult result;
+    std::wstring path;
+    if (program.empty() || !utf8ToWide(program, path) || path.find(L'"') != std::wstring::npos)
+        return result;  // Unavailable
+
+    // The worker's ends of the pipes are inherited; ours are not.
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Handle inputRead, inputWrite, outputRead, outputWrite;
+    if (!CreatePipe(inputRead.out(), inputWrite.out(), &inherit, 0) ||
+        !CreatePipe(outputRead.out(), outputWrite.out(), &inherit, 0) ||
+        !SetHandleInformation(inputWrite.get(), HANDLE_FLAG_INHERIT, 0) ||
+        !SetHandleInformation(outputRead.get(), HANDLE_FLAG_INHERIT, 0))
+        return result;
+    Handle nul(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                           nullptr));
+
+    // The job ends the worker when it passes its memory limit's allocations,
+    // and whatever is left of it when the job's handle closes.
+    Handle job(CreateJobObjectW(nullptr, nullptr));
+    if (!job)
+        return result;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    if (maxMemoryBytes > 0) {
+        limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+        limits.ProcessMemoryLimit = SIZE_T(maxMemoryBytes);
+    }
+    if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
+        return result;
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inputRead.get();
+    startup.hStdOutput = outputWrite.get();
+    startup.hStdError = nul ? nul.get() : outputWrite.get();
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = quoted(path);
+    if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
+                        CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process))
+        return result;
+    Handle processHandle(process.hProcess), threadHandle(process.hThread);
+    if (!AssignProcessToJobObject(job.get(), processHandle.get())) {
+        TerminateProcess(processHandle.get(), 1);
+        return result;
+    }
+    ResumeThread(threadHandle.get());
+    // Only the worker holds its ends now: its exit closes them.
+    inputRead.reset();
+    outputWrite.reset();
+    nul.reset();
+
+    // The answer is read while the request is written and the worker runs.
+    bool tooMuch = false;
+    std::vector<std::uint8_t> output;
+    std::thread reader([&] {
+        std::uint8_t chunk[65536];
+        DWORD n = 0;
+        while (ReadFile(outputRead.get(), chunk, sizeof chunk, &n, nullptr) && n > 0) {
+            if (n > maxOutputBytes - output.size()) {
+                tooMuch = true;
+                TerminateJobObject(job.get(), 1);
+                break;
+            }
+            output.insert(output.end(), chunk, chunk + n);
+        }
+    });
+    const std::uint8_t* p = request.data();
+    std::size_t left = request.size();
+    while (left > 0) {
+        DWORD written = 0;
+        const DWORD chunk = left > 0x10000 ? 0x10000 : DWORD(left);
+        if (!WriteFile(inputWrite.get(), p, chunk, &written, nullptr) || written == 0)
+            break;  // the worker stopped reading; its end tells the rest
+        p += written;
+        left -= written;
+    }
+    inputWrite.reset();
+
+    const DWORD waited = WaitForSingleObject(processHandle.get(), DWORD(timeLimit.count() > 0 ? timeLimit.count() : 0));
+    const bool timedOut = waited != WAIT_OBJECT_0;
+    if (timedOut) {
+        TerminateJobObject(job.get(), 1);
+        WaitForSingleObject(processHandle.get(), INFINITE);
+    }
+    reader.join();
+    DWORD exitCode = 1;
+    GetExitCodeProcess(processHandle.get(), &exitCode);
+    job.reset();  // ends anything the worker started
+
+    if (timedOut) {
+        result.outcome = ContainedOutcome::TimedOut;
+    } else if (tooMuch) {
+        result.outcome = ContainedOutcome::TooMuchOutput;
+    } else if (exitCode == 0) {
+        result.outcome = ContainedOutcome::Finished;
+        result.output = std::move(output);
+    } else if (exitCode == 1) {
+        result.outcome = ContainedOutcome::Failed;
+    } else {
+        result.outcome = ContainedOutcome::Crashed;
+    }
+    return result;
+}
+
+bool readWorkerRequest(std::vector<std::uint8_t>& request, std::size_t maxBytes) {
+    _setmode(_fileno(stdin), _O_BINARY);
+    request.clear();
+    std::uint8_t chunk[4096];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
+        if (n > maxBytes - request.size())
+            return false;
+        request.insert(request.end(), chunk, chunk + n);
+    }
+    return !std::ferror(stdin);
+}
+
+bool writeWorkerAnswer(const void* data, std::size_t size) {
+    _setmode(_fileno(stdout), _O_BINARY);
+    return std::fwrite(data, 1, size, stdout) == size && std::fflush(stdout) == 0;
+}
+
+}  // namespace zelplatform
