@@ -38,6 +38,12 @@ def wine(*args, check=True):
     return result
 
 
+def running_workers():
+    """Processes of the thumbnail worker still running (none should be)."""
+    out = subprocess.run(["ps", "-eo", "args"], capture_output=True, text=True).stdout
+    return [line for line in out.splitlines() if "ZELThumbnailWorker" in line]
+
+
 def asymmetric_picture(width=48, height=30):
     """Four differently coloured quadrants and a gradient: a flipped row order
     or swapped channels change the pixels."""
@@ -147,6 +153,7 @@ class WindowsHostTest(unittest.TestCase):
                     linux = self.linux_thumbnail(package, box)
                     self.assertEqual(windows.size, linux.size)
                     self.assertEqual(windows.tobytes(), linux.tobytes())
+        self.assertEqual(running_workers(), [])
 
     def test_thumbnail_with_a_temporary_folder_named_outside_the_code_page(self):
         tmp = os.path.join(self.dir, "tmp ✓")

@@ -19,9 +19,10 @@ case "$command" in
       rm -rf "$prefix"
     fi
     mkdir -p "$prefix"
-    wineserver -p
+    # The server first, kept running: the prefix's set-up and every test
+    # process after it connect to this one.
+    wineserver -p </dev/null >/dev/null 2>&1
     wineboot -i >/dev/null 2>&1
-    wineserver -p
     ;;
   stop)
     wineserver -k 2>/dev/null || true
