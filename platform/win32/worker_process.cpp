@@ -1,5 +1,7 @@
 #include "zelplatform/worker_process.h"
 
+#include "zelplatform/random.h"
+#include "zelplatform/temp_folder.h"
 #include "wide_text.h"
 
 #include <windows.h>
@@ -8,6 +10,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <thread>
 
 namespace zelplatform {
@@ -36,6 +39,70 @@ private:
 };
 
 std::wstring quoted(const std::wstring& program) { return L"\"" + program + L"\""; }
+
+// A folder of the worker's own for its temporary files (TMP and TEMP point
+// there), removed with what is in it when the worker has ended: a worker
+// that crashed or was stopped leaves nothing behind.
+class WorkerFolder {
+public:
+    WorkerFolder() {
+        unsigned char bytes[8];
+        std::wstring base;
+        if (!randomBytes(bytes, sizeof bytes) || !utf8ToWide(temporaryFolder(), base) || base.empty())
+            return;
+        static const wchar_t digits[] = L"0123456789abcdef";
+        std::wstring name = base + L"zelworker-";
+        for (unsigned char b : bytes) {
+            name += digits[b >> 4];
+            name += digits[b & 15];
+        }
+        if (CreateDirectoryW(name.c_str(), nullptr))
+            path_ = name;
+    }
+    ~WorkerFolder() {
+        if (path_.empty())
+            return;
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((path_ + L"\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    DeleteFileW((path_ + L"\\" + found.cFileName).c_str());
+            } while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+        RemoveDirectoryW(path_.c_str());
+    }
+    WorkerFolder(const WorkerFolder&) = delete;
+    WorkerFolder& operator=(const WorkerFolder&) = delete;
+    const std::wstring& path() const { return path_; }
+
+private:
+    std::wstring path_;
+};
+
+// The caller's environment with TMP and TEMP naming `folder`, as a block
+// of zero-terminated entries ending in an empty one.
+std::vector<wchar_t> environmentWithTemporaryFolder(const std::wstring& folder) {
+    std::vector<wchar_t> block;
+    if (wchar_t* strings = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = strings; *entry; entry += wcslen(entry) + 1) {
+            const std::wstring_view view(entry);
+            if (_wcsnicmp(entry, L"TMP=", 4) == 0 || _wcsnicmp(entry, L"TEMP=", 5) == 0)
+                continue;
+            block.insert(block.end(), view.begin(), view.end());
+            block.push_back(L'\0');
+        }
+        FreeEnvironmentStringsW(strings);
+    }
+    for (const wchar_t* name : {L"TMP=", L"TEMP="}) {
+        const std::wstring entry = name + folder;
+        block.insert(block.end(), entry.begin(), entry.end());
+        block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
+}
 
 }  // namespace
 
@@ -73,6 +140,11 @@ ContainedResult runWorker(const std::string& program, const std::vector<std::uin
     if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
         return result;
 
+    const WorkerFolder folder;
+    if (folder.path().empty())
+        return result;
+    std::vector<wchar_t> environment = environmentWithTemporaryFolder(folder.path());
+
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -82,7 +154,8 @@ ContainedResult runWorker(const std::string& program, const std::vector<std::uin
     PROCESS_INFORMATION process{};
     std::wstring commandLine = quoted(path);
     if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process))
+                        CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                        nullptr, &startup, &process))
         return result;
     Handle processHandle(process.hProcess), threadHandle(process.hThread);
     if (!AssignProcessToJobObject(job.get(), processHandle.get())) {

@@ -1,6 +1,7 @@
 // The contained run of Windows: work in a worker program.
 #ifdef _WIN32
 
+#include "zelplatform/output_files.h"
 #include "zelplatform/worker_process.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,15 @@ TEST(WorkerProcess, MemoryPastTheLimitIsRefused) {
     const ContainedResult result = run("m", std::chrono::seconds(60), 64ull << 20);
     EXPECT_NE(result.outcome, ContainedOutcome::Finished);
     EXPECT_NE(result.outcome, ContainedOutcome::TimedOut);
+}
+
+TEST(WorkerProcess, TheWorkersTemporaryFilesAreRemovedAfterIt) {
+    const ContainedResult result = run("t");
+    ASSERT_EQ(result.outcome, ContainedOutcome::Finished);
+    const std::string folder(result.output.begin(), result.output.end());
+    EXPECT_NE(folder.find("zelworker-"), std::string::npos) << folder;
+    EXPECT_FALSE(pathExists(folder + "\\left-behind.tmp"));
+    EXPECT_FALSE(pathExists(folder));
 }
 
 TEST(WorkerProcess, AMissingProgramIsUnavailable) {

@@ -32,7 +32,14 @@ def windows_path(path):
 
 
 def wine(*args, check=True):
-    result = subprocess.run([WINE_RUN, *args], capture_output=True, text=True, timeout=120)
+    # Output goes through files, not pipes: a helper process that Wine
+    # starts may hold a pipe open after the program has ended.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        code = subprocess.run([WINE_RUN, *args], stdout=out, stderr=err, timeout=120).returncode
+        out.seek(0)
+        err.seek(0)
+        text = [f.read().decode("utf-8", "replace").replace("\r\n", "\n") for f in (out, err)]
+        result = subprocess.CompletedProcess(args, code, *text)
     if check and result.returncode != 0:
         raise AssertionError("%s failed (%d): %s%s" % (args, result.returncode, result.stdout, result.stderr))
     return result

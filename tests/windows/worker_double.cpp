@@ -6,13 +6,16 @@
 //   h  hangs
 //   m  takes memory until it has none, then exits 1
 //   b  writes far more than any caller takes
+//   t  leaves a file in its temporary folder and answers with the folder
 
 #include "zelplatform/worker_process.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -44,6 +47,17 @@ int main() {
             if (!zelplatform::writeWorkerAnswer(chunk.data(), chunk.size()))
                 return 1;
         return 0;
+    }
+    case 't': {
+        const char* folder = std::getenv("TMP");
+        if (!folder)
+            return 1;
+        const std::string name = std::string(folder) + "\\left-behind.tmp";
+        std::FILE* file = std::fopen(name.c_str(), "wb");
+        if (!file)
+            return 1;
+        std::fclose(file);
+        return zelplatform::writeWorkerAnswer(folder, std::strlen(folder)) ? 0 : 1;
     }
     default:
         return 1;

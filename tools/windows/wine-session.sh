@@ -23,6 +23,10 @@ case "$command" in
     # process after it connect to this one.
     wineserver -p </dev/null >/dev/null 2>&1
     wineboot -i >/dev/null 2>&1
+    # The desktop process, kept for the session too: otherwise each program
+    # that draws starts one and waits seconds for it, and the one it starts
+    # holds the program's output open after the program ends.
+    wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
     ;;
   stop)
     wineserver -k 2>/dev/null || true
