@@ -192,6 +192,23 @@ class WindowsHostTest(unittest.TestCase):
         finally:
             wine("regsvr32", "/s", self.module)
 
+    def test_a_module_path_past_260_characters_is_not_registered(self):
+        deep = os.path.join(self.dir, "d" * 120, "e" * 120)
+        os.makedirs(deep)
+        for name in ("ZELShellExtension.dll", "ZELThumbnailWorker.exe"):
+            shutil.copy(os.path.join(BUILD, "bin", name), deep)
+        module = windows_path(os.path.join(deep, "ZELShellExtension.dll"))
+        self.assertGreater(len(module), 260)
+        try:
+            wine("regsvr32", "/u", "/s", self.module)
+            # 5: the module loaded and its DllRegisterServer failed.
+            self.assertEqual(wine("regsvr32", "/s", module, check=False).returncode, 5)
+            keys = self.registry()
+            self.assertEqual(keys.get("CLSID\\" + CLASS_ID), "absent")
+            self.assertEqual(keys.get(".zel\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}"), "absent")
+        finally:
+            wine("regsvr32", "/s", self.module)
+
     def test_unregistration_removes_what_it_wrote(self):
         try:
             wine("regsvr32", "/u", "/s", self.module)
