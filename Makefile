@@ -59,9 +59,12 @@ fuzz: deps
 # The Windows build, cross-compiled with mingw-w64: the static dependencies
 # (built once from Debian's sources and cached in $(WINDOWS_DEPS_CACHE)),
 # the component and resource DLLs, the test host and the library tests;
-# then a check of the DLL's exports and imports.
+# then a check of the DLL's exports and imports. A new dependency prefix
+# (other sources, toolchain or script) starts the configuration afresh.
 windows: deps
 	prefix=$$(JOBS=$(JOBS) bash tools/windows/build-deps.sh $(WINDOWS_DEPS_CACHE)) && \
+	{ ! grep -sao "$(WINDOWS_DEPS_CACHE)/[0-9a-f]*" $(WINDOWS_BUILD)/CMakeCache.txt | grep -vqx "$$prefix" || \
+	  rm -f $(WINDOWS_BUILD)/CMakeCache.txt; } && \
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake \
 	  -DZEL_WINDOWS_DEPS=$$prefix -DCMAKE_BUILD_TYPE=Release -DZEL_LINUX_BUILD=$(CURDIR)/$(BUILD)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)

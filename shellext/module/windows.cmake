@@ -25,7 +25,8 @@ add_library(ZELShellExtension SHARED ${MODULE_SOURCES} ${generated}/ZELShellExte
   ${module_dir}/ZELShellExtension.def)
 set_target_properties(ZELShellExtension PROPERTIES PREFIX "" OUTPUT_NAME ZELShellExtension)
 target_link_libraries(ZELShellExtension PRIVATE ZELShellCore)
-target_link_options(ZELShellExtension PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
+target_link_options(ZELShellExtension PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp
+  $<$<CONFIG:Release>:-s>)
 add_dependencies(ZELShellExtension zel_resources)
 zel_target_warnings(ZELShellExtension)
 install(TARGETS ZELShellExtension RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -34,7 +35,8 @@ install(TARGETS ZELShellExtension RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # process of its own.
 add_executable(ZELThumbnailWorker ${CMAKE_CURRENT_SOURCE_DIR}/worker/main_win32.cpp)
 target_link_libraries(ZELThumbnailWorker PRIVATE ZELShellCore)
-target_link_options(ZELThumbnailWorker PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
+target_link_options(ZELThumbnailWorker PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp
+  $<$<CONFIG:Release>:-s>)
 zel_target_warnings(ZELThumbnailWorker)
 add_dependencies(ZELShellExtension ZELThumbnailWorker)
 install(TARGETS ZELThumbnailWorker RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
