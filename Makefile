@@ -15,12 +15,16 @@ deps:
 	bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_TESTS=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what the tools need: no test suites, no peers of the benchmarks.
+run:
+	bash scripts/install-deps.sh --build-only
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target zel
 	$(BUILD)/bin/zel thumbnail examples/example.zel $(BUILD)/example-thumbnail.png
 	@echo "$(BUILD)/example-thumbnail.png"
 

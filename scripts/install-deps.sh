@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
 # Installs, idempotently, every Debian package that the build, the tests,
 # the benchmarks and the fuzz targets need. Run as root on Debian 12.
+# With --build-only, only what building the tools needs (for `make run`).
 set -euo pipefail
+
+build_only=0
+[ "${1:-}" = "--build-only" ] && build_only=1
+
+build_packages=(
+  build-essential cmake make pkg-config
+  zlib1g-dev libexpat1-dev libpng-dev libjpeg62-turbo-dev libtiff-dev
+  libgeotiff-dev libgif-dev uuid-dev
+)
 
 packages=(
   # toolchain
@@ -17,6 +27,10 @@ packages=(
   # peers of the benchmarks
   libvips-tools libgdk-pixbuf2.0-bin hyperfine
 )
+
+if [ $build_only -eq 1 ]; then
+  packages=("${build_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -35,6 +49,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+[ $build_only -eq 1 ] && exit 0
 
 # A comma-decimal locale for the number-formatting tests.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
