@@ -46,8 +46,10 @@ _zel_positionals() {
             sub(/^usage:[ \t]*/, "", line)
             while (gsub(/\[[^][]*\]/, "", line)) {}
             n = split(line, w, /[ \t]+/)
-            for (i = skip + 1; i <= n; i++)
+            for (i = skip + 1; i <= n; i++) {
+                if (w[i] ~ /^-/) { if (w[i + 1] ~ /^[A-Z]/) i++; continue }
                 if (w[i] ~ /^[A-Z]/) print w[i]
+            }
             exit
         }'
 }
