@@ -31,6 +31,12 @@ def project_version():
         return re.search(r"project\(ZEL VERSION ([0-9.]+)", f.read()).group(1)
 
 
+def sanitizer_flags(library):
+    """A sanitized build's libraries need programs built the same way."""
+    needed = run(["readelf", "-d", library]).stdout
+    return ["-fsanitize=address,undefined"] if "libasan" in needed else []
+
+
 def expected_listing(package):
     """The example's lines, made from zel info's JSON."""
     info = json.loads(run([ZEL, "info", "--json", package]).stdout)
@@ -51,6 +57,7 @@ class SdkTest(unittest.TestCase):
         assert done.returncode == 0, done.stderr
         cls.include = os.path.join(cls.stage, "include")
         cls.libdir = next(os.path.dirname(p) for p in cls._walk(cls.stage) if p.endswith("libzelcore.so"))
+        cls.sanitize = sanitizer_flags(os.path.join(cls.libdir, "libzelcore.so"))
 
     @classmethod
     def tearDownClass(cls):
@@ -76,7 +83,8 @@ class SdkTest(unittest.TestCase):
 
     def test_example_builds_with_the_cmake_package_alone(self):
         build = os.path.join(self.dir, "example-cmake")
-        done = run(["cmake", "-S", EXAMPLE, "-B", build, "-DCMAKE_PREFIX_PATH=" + self.stage])
+        done = run(["cmake", "-S", EXAMPLE, "-B", build, "-DCMAKE_PREFIX_PATH=" + self.stage,
+                    "-DCMAKE_CXX_FLAGS=" + " ".join(self.sanitize)])
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         done = run(["cmake", "--build", build])
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
@@ -91,7 +99,7 @@ class SdkTest(unittest.TestCase):
         version = run(["pkg-config", "--modversion", "zelcore"], env=env).stdout.strip()
         self.assertEqual(version, project_version())
         program = os.path.join(self.dir, "example-pc")
-        done = run([CXX, "-std=c++17", os.path.join(EXAMPLE, "zel_sdk_example.cpp"), "-o", program,
+        done = run([CXX, "-std=c++17", *self.sanitize, os.path.join(EXAMPLE, "zel_sdk_example.cpp"), "-o", program,
                     *flags.stdout.split(), "-Wl,-rpath," + self.libdir])
         self.assertEqual(done.returncode, 0, done.stderr)
         self.check_example(program)
