@@ -15,7 +15,7 @@ installed=no
 
 fail() { echo "test-package: FAIL: $*" >&2; exit 1; }
 cleanup() {
-    if [ $installed = yes ]; then dpkg -r zel-dev zel >/dev/null 2>&1 || true; fi
+    if [ $installed = yes ]; then dpkg -P zel-dev zel >/dev/null 2>&1 || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -23,6 +23,10 @@ trap cleanup EXIT
 echo "== lintian"
 lintian --tag-display-limit 0 "$runtime" "$dev" 2>&1 | grep -v 'root privileges' | tee "$work/lintian.txt" || true
 if grep -q '^E:' "$work/lintian.txt"; then fail "lintian reports errors"; fi
+
+mime_type() { (cd "$work" && env -u XDG_CURRENT_DESKTOP HOME="$work" xdg-mime query filetype x.zel); }
+cp "$source_dir/examples/example.zel" "$work/x.zel"
+type_before=$(mime_type)
 
 echo "== dpkg -i"
 installed=yes
@@ -44,8 +48,7 @@ case $program in
 esac
 
 echo "== MIME type"
-cp "$source_dir/examples/example.zel" "$work/x.zel"
-type=$(cd "$work" && env -u XDG_CURRENT_DESKTOP HOME="$work" xdg-mime query filetype x.zel)
+type=$(mime_type)
 [ "$type" = "application/x-zel" ] || fail "xdg-mime says '$type' for x.zel"
 
 echo "== man pages and completion"
@@ -75,6 +78,9 @@ while IFS= read -r path; do
     fi
 done <"$work/files.txt"
 [ $left = 0 ] || fail "dpkg -r left files behind"
-type=$(cd "$work" && env -u XDG_CURRENT_DESKTOP HOME="$work" xdg-mime query filetype x.zel)
-[ "$type" != "application/x-zel" ] || fail "the MIME type outlived the package"
+type=$(mime_type)
+[ "$type" = "$type_before" ] || fail "xdg-mime says '$type' for x.zel after removal, '$type_before' before"
+# postrm keeps the packages known to dpkg until purged; nothing of them is
+# left on disk.
+dpkg -P zel >/dev/null
 echo "test-package: ok"

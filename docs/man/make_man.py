@@ -49,12 +49,25 @@ def escape(text):
     return text
 
 
-def split_option(body):
-    """'--size WxH   the box' -> ('--size WxH', 'the box')."""
-    m = re.match(r"^(\S+(?: [^\s-][^\s]*| -\S+|, -\S+)*)(?:\s{2,}|\s(?=[A-Z][a-z]))(.*)$", body)
-    if m:
-        return m.group(1), m.group(2)
-    m = re.match(r"^(\S+(?:,? \S+)?)\s{2,}(.*)$", body)
+def description_column(lines):
+    """Where the descriptions of a help text's option lines start: the
+    column most of them resume at after a gap of two or more spaces."""
+    counts = {}
+    for line in lines:
+        m = OPTION.match(line)
+        gap = re.search(r"\S(\s{2,})\S", line) if m else None
+        if gap:
+            counts[gap.end(1)] = counts.get(gap.end(1), 0) + 1
+    return max(counts, key=counts.get) if counts else None
+
+
+def split_option(line, column):
+    """'  --size WxH   the box' -> ('--size WxH', 'the box'), also where a
+    long option leaves only one space before the description column."""
+    body = line.strip()
+    if column and len(line) > column and line[column - 1] == " " and line[column] != " ":
+        return line[:column].strip(), line[column:].strip()
+    m = re.match(r"^(\S+(?:,? \S+)*?)\s{2,}(.*)$", body)
     if m:
         return m.group(1), m.group(2)
     return body, ""
@@ -65,6 +78,7 @@ def roff(text):
     paragraphs, listings and other indented lines kept as they are."""
     out = []
     lines = text.rstrip("\n").splitlines()
+    column = description_column(lines)
     i = 0
     while i < len(lines):
         line = lines[i]
@@ -78,7 +92,7 @@ def roff(text):
             continue
         m = OPTION.match(line)
         if m:
-            flag, what = split_option(m.group(1))
+            flag, what = split_option(line, column)
             indent = len(line) - len(line.lstrip())
             i += 1
             while i < len(lines) and lines[i].strip() and not OPTION.match(lines[i]) \
