@@ -98,6 +98,12 @@ class SdkTest(unittest.TestCase):
         self.assertIn("-lzelcore", flags.stdout)  # through Requires
         version = run(["pkg-config", "--modversion", "zelcore"], env=env).stdout.strip()
         self.assertEqual(version, project_version())
+        # What each library links, for a static link or a pkg-config walk.
+        for module, private in [("zelcore", {"zlib", "uuid"}), ("zeltoolkit", {"expat"}),
+                                ("tessa", {"libpng", "libjpeg", "libgif", "zlib"})]:
+            with self.subTest(module=module):
+                named = run(["pkg-config", "--print-requires-private", module], env=env).stdout.split()
+                self.assertLessEqual(private, set(named))
         program = os.path.join(self.dir, "example-pc")
         done = run([CXX, "-std=c++17", *self.sanitize, os.path.join(EXAMPLE, "zel_sdk_example.cpp"), "-o", program,
                     *flags.stdout.split(), "-Wl,-rpath," + self.libdir])
