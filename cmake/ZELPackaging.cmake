@@ -1,5 +1,6 @@
-# CPack: `make package` in a build tree configured with
-# -DCMAKE_INSTALL_PREFIX=/usr writes two Debian packages, zel (tools,
+# CPack: `make package` (best in a build tree configured with
+# -DCMAKE_INSTALL_PREFIX=/usr, as the top Makefile's target does) writes two
+# Debian packages, zel (tools,
 # thumbnailer, module, shared libraries, data, man pages, completion) and
 # zel-dev (headers, CMake package, pkg-config files, the libraries' .so
 # links). The runtime is everything installed without a component.
@@ -10,7 +11,10 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zel)
 set(CPACK_PACKAGE_VENDOR "The ZEL developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+# A Debian package installs into /usr, whatever prefix the tree was
+# configured for; configuring for /usr also puts the libraries in the
+# multiarch folder (lib/<triplet>).
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL Unspecified dev)
