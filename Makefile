@@ -55,9 +55,12 @@ fuzz: deps
 	ls $(FUZZ_BUILD)/bin/*_fuzz | FUZZ_SECONDS=$(SECONDS) FUZZ_BUILD=$(FUZZ_BUILD) \
 	  xargs -P $(FUZZ_JOBS) -n 1 bash fuzz/run_target.sh
 
-# The Debian packages zel and zel-dev, built for /usr in $(DEB_BUILD).
+# The Debian packages zel and zel-dev, built for /usr in $(DEB_BUILD). The
+# libraries go to /usr/lib, not the multiarch folder, so that libtessa finds
+# its codec texts in ../share/zel as the tools and the module do.
 package: deps
-	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DZEL_BUILD_TESTS=OFF
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_INSTALL_LIBDIR=lib -DZEL_BUILD_TESTS=OFF
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB
 	@ls $(DEB_BUILD)/*.deb

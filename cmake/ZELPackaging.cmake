@@ -12,8 +12,8 @@ set(CPACK_PACKAGE_NAME zel)
 set(CPACK_PACKAGE_VENDOR "The ZEL developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # A Debian package installs into /usr, whatever prefix the tree was
-# configured for; configuring for /usr also puts the libraries in the
-# multiarch folder (lib/<triplet>).
+# configured for. The libraries stay in lib/ (not lib/<triplet>): libtessa
+# finds its codec texts in ../share/zel beside itself.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)

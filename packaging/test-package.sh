@@ -66,6 +66,19 @@ grep -q '^section' "$work/listing.txt" || fail "the example lists no section"
 c++ -std=c++17 "$source_dir/examples/sdk/zel_sdk_example.cpp" -o "$work/example-pc" \
     $(pkg-config --cflags --libs zeltoolkit tessa)
 "$work/example-pc" "$source_dir/examples/example.zel" "$work/ramp2.png" | cmp - "$work/listing.txt"
+# The installed libtessa finds its codec texts.
+cat >"$work/texts.cpp" <<'SOURCE'
+#include <cstdio>
+#include "tessa/codecs/png/png_format_codec.h"
+#include "tessa/session/string_buffer.h"
+int main() {
+    Tessa::PngFormatCodec codec;
+    Tessa::StringBuffer text;
+    return codec.primaryText(text) && std::puts(text.text().c_str()) >= 0 ? 0 : 1;
+}
+SOURCE
+c++ -std=c++17 "$work/texts.cpp" -o "$work/texts" $(pkg-config --cflags --libs tessa)
+"$work/texts" | grep -q 'Portable Network Graphics' || fail "libtessa does not find its codec texts"
 
 echo "== dpkg -r"
 dpkg -r zel-dev zel
