@@ -2,12 +2,13 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+DEB_BUILD ?= build-deb
 JOBS ?= $(shell nproc)
 SECONDS ?= 60
 # Fuzz targets run side by side, each with up to 2 GB of memory: at most 4.
 FUZZ_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 4 ] && n=4; echo $$n)
 
-.PHONY: all deps configure build run test asan bench fuzz clean
+.PHONY: all deps configure build run test asan bench fuzz clean package package-test
 
 all: build
 
@@ -44,7 +45,7 @@ bench: build
 	bash bench/jfif/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
 
 # Runs every fuzz target for $(SECONDS) seconds, $(FUZZ_JOBS) at a time, starting
 # from the seeds in fuzz/corpus/<name>/. New inputs go to
@@ -57,3 +58,19 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
 	ls $(FUZZ_BUILD)/bin/*_fuzz | FUZZ_SECONDS=$(SECONDS) FUZZ_BUILD=$(FUZZ_BUILD) \
 	  xargs -P $(FUZZ_JOBS) -n 1 bash fuzz/run_target.sh
+
+# The Debian packages zel and zel-dev, built for /usr in $(DEB_BUILD). The
+# libraries go to /usr/lib, not the multiarch folder, so that libtessa finds
+# its codec texts in ../share/zel as the tools and the module do.
+package: deps
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_INSTALL_LIBDIR=lib -DZEL_BUILD_TESTS=OFF
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+	@ls $(DEB_BUILD)/*.deb
+
+# Installs the packages on this machine, checks them (lintian, the tools
+# from /usr/bin, the MIME type, the SDK) and removes them again. It changes
+# the machine, so it is a target of its own; run it as root.
+package-test: package
+	bash packaging/test-package.sh $(DEB_BUILD)

@@ -26,6 +26,8 @@ packages=(
   shared-mime-info locales
   # peers of the benchmarks
   libvips-tools libgdk-pixbuf2.0-bin hyperfine
+  # the Debian package, its man pages and completion, and their checks
+  lintian xdg-utils libfile-mimeinfo-perl bash-completion man-db dpkg-dev
 )
 
 if [ $build_only -eq 1 ]; then

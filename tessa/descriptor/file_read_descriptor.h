@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // How an application opens an image file: the descriptor finds the codec
 // that reads it, opens the file and its first frame, builds the frame's
 // data model and hands out row providers (top row first for every codec
@@ -34,7 +37,7 @@ enum DescriptorError : int32_t {
   kDescriptorNoCodec = 8,
 };
 
-class FileReadDescriptorRep {
+class TESSA_EXPORT FileReadDescriptorRep {
  public:
   virtual void copyFrom(const FileReadDescriptorRep& other) = 0;
   virtual bool openStream(DataStreamInterface* stream, ImageFormatCodec* codec) = 0;
@@ -63,7 +66,7 @@ class FileReadDescriptorRep {
   virtual ~FileReadDescriptorRep();
 };
 
-class FileReadDescriptorImp : public FileReadDescriptorRep {
+class TESSA_EXPORT FileReadDescriptorImp : public FileReadDescriptorRep {
  public:
   FileReadDescriptorImp();
   FileReadDescriptorImp(const FileReadDescriptorImp&) = delete;
@@ -135,7 +138,7 @@ class FileReadDescriptorImp : public FileReadDescriptorRep {
 };
 
 // The handle applications hold; it owns one representation.
-class FileReadDescriptor {
+class TESSA_EXPORT FileReadDescriptor {
  public:
   // Opens the file (frame 0 selected) or raises FileDescriptorException.
   explicit FileReadDescriptor(const FileSpecifier& file);

@@ -6,6 +6,7 @@
 // beside its own installed location.
 
 #include "image_picture.h"
+#include "zel_version.h"
 
 #include "zelcore/ZELString.h"
 #include "zelshell/imaging_session.h"
@@ -35,7 +36,8 @@ const char kUsage[] =
     "when the package has no usable thumbnail, 2 on wrong use.\n"
     "\n"
     "  --full-decode   decode the whole picture, also where a reduced size\n"
-    "                  (JPEG's 1/2, 1/4, 1/8) gives the same fit\n";
+    "                  (JPEG's 1/2, 1/4, 1/8) gives the same fit\n"
+    "  --version       print the version and exit\n";
 
 void onTimeLimit(int) {
     const char message[] = "zel-thumbnailer: time limit reached\n";
@@ -84,6 +86,10 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             std::fputs(kUsage, stdout);
+            return kExitSuccess;
+        }
+        if (arg == "--version") {
+            std::puts(ZEL_VERSION);
             return kExitSuccess;
         }
         if (arg == "--full-decode") {

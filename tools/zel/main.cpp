@@ -2,6 +2,7 @@
 
 #include "cli.h"
 #include "subcommands.h"
+#include "zel_version.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@ void PrintUsage(std::FILE* to) {
     for (const Subcommand& s : kSubcommands)
         std::fprintf(to, "  %-12s %s\n", s.name, s.summary);
     std::fputs("\nRun 'zel SUBCOMMAND --help' for the options of one.\n", to);
+    std::fputs("\noptions:\n  --version    print the version and exit\n  -h, --help   show this help\n", to);
 }
 
 // Output is buffered, so a full disk or closed pipe may only show at the
@@ -50,6 +52,10 @@ int main(int argc, char** argv) {
     const char* name = argv[1];
     if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0) {
         PrintUsage(stdout);
+        return FinishStandardOutput(zeltool::kExitSuccess);
+    }
+    if (std::strcmp(name, "--version") == 0) {
+        std::puts(ZEL_VERSION);
         return FinishStandardOutput(zeltool::kExitSuccess);
     }
     for (const Subcommand& s : kSubcommands)

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "zelcore/ZELCoreExport.h"
+
 // The sorted index of an archive's entry names. Names are normalised (leading
 // '/' and '\' dropped, '/' turned into '\') so that callers may use either
 // separator. Lookup prefers an exact match and falls back to one that differs
@@ -13,12 +16,12 @@
 namespace ZELCore {
 namespace zip {
 
-std::string normalizeEntryName(std::string_view name);
+ZELCORE_EXPORT std::string normalizeEntryName(std::string_view name);
 
 // Compares with ASCII letters folded to lower case; <0, 0 or >0.
-int compareFolded(std::string_view a, std::string_view b);
+ZELCORE_EXPORT int compareFolded(std::string_view a, std::string_view b);
 
-class NameIndex {
+class ZELCORE_EXPORT NameIndex {
 public:
     struct Entry {
         std::string name; // normalised

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "zelcore/ZELCoreExport.h"
+
 // A ZIP archive on disk or in any input stream: read entry by entry through
 // unzipping streams, or written entry by entry through zipping streams. The
 // mode decides which: -2 reads, any other value writes with that deflate
@@ -28,7 +31,7 @@ struct WritingHandle;
 // The sorted entry names of an archive, built on the first open for reading.
 // Copies share one index, so that later descriptors on the same archive can
 // be opened with it and skip reading the whole central directory again.
-class ZELZipNameIndex {
+class ZELCORE_EXPORT ZELZipNameIndex {
 public:
     ZELZipNameIndex() : m_index(std::make_shared<zip::NameIndex>()) {}
     bool built() const { return m_index->built(); }
@@ -39,7 +42,7 @@ private:
     std::shared_ptr<zip::NameIndex> m_index;
 };
 
-class ZELZipFileDescriptor : public ZELFileDescriptor, public ZELCoreMemory {
+class ZELCORE_EXPORT ZELZipFileDescriptor : public ZELFileDescriptor, public ZELCoreMemory {
 public:
     static constexpr int32_t kReadMode = -2;
 

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "zelcore/ZELCoreExport.h"
+
 // The archive format layer reports failures with one exception type whose
 // kind tells the descriptor and stream classes which library exception and
 // message to raise. The detail text names the entry and the fact that was
@@ -23,7 +26,7 @@ enum class ZipErrorKind {
     Internal        // the compression library failed unexpectedly
 };
 
-class ZipError : public std::runtime_error {
+class ZELCORE_EXPORT ZipError : public std::runtime_error {
 public:
     ZipError(ZipErrorKind kind, const std::string& detail)
         : std::runtime_error(detail), kind_(kind) {}

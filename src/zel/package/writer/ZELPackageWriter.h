@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,7 +23,7 @@ class ZELXMLSerializer;
 
 // Told how far a package write has come: bytes and resources copied so far
 // of the totals.
-class ZELWriteObserver {
+class ZELTOOLKIT_EXPORT ZELWriteObserver {
 public:
     virtual ~ZELWriteObserver() = default;
     virtual void progress(uint64_t bytesDone, uint64_t bytesTotal, uint32_t resourcesDone,
@@ -32,7 +34,7 @@ public:
 // them plot orders and descriptors, and writes header, type information,
 // manifest, descriptors and resources. The package appears whole or not
 // at all: it is written beside the target and renamed over it at the end.
-class ZELPackageWriter {
+class ZELTOOLKIT_EXPORT ZELPackageWriter {
 public:
     // The writer owns `extension`, which may be null.
     ZELPackageWriter(const ZELCore::ZELFile& file, const ZELCore::ZELString& password,
@@ -95,6 +97,6 @@ private:
 };
 
 // The version the writer puts into every package it writes.
-extern const char16_t kZELToolkitVersion[];
+extern ZELTOOLKIT_EXPORT const char16_t kZELToolkitVersion[];
 
 } // namespace ZELToolkit
