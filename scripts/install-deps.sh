@@ -16,6 +16,8 @@ packages=(
   shared-mime-info locales
   # peers of the benchmarks
   libvips-tools libgdk-pixbuf2.0-bin hyperfine
+  # world files and georeferencing compared with GDAL; script for a terminal
+  gdal-bin bsdutils
 )
 
 missing=()

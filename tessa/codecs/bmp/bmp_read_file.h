@@ -11,9 +11,17 @@
 
 class BmpFormatCodec;
 
+namespace Tessa {
+class CompanionFileLocator;
+class CorrelationPropertySetIterator;
+}  // namespace Tessa
+
 class BmpReadFile : public Tessa::ReadImageFileInterface {
  public:
-  BmpReadFile(const BmpFormatCodec* codec, const Tessa::FileSpecifier& file);
+  // Companion files are found beside the file, or through `locator`.
+  BmpReadFile(const BmpFormatCodec* codec, const Tessa::FileSpecifier& file,
+              Tessa::CompanionFileLocator* locator = nullptr);
+  ~BmpReadFile() override;
   Tessa::ImageFormatCodec* codec() const override;
   const Tessa::FileSpecifier& fileSpecifier() const override { return file_; }
   int32_t numFrames() const override;
@@ -24,12 +32,16 @@ class BmpReadFile : public Tessa::ReadImageFileInterface {
   const BmpFormatCodec* codec_;
   Tessa::FileSpecifier file_;
   std::shared_ptr<Tessa::ImageFileReader> reader_;
+  std::unique_ptr<Tessa::CorrelationPropertySetIterator> correlations_;
 };
 
 class BmpReadFileFrame : public Tessa::ReadImageFileFrameInterface {
  public:
   // Null when the header does not pass the checks of identification.
-  static BmpReadFileFrame* open(std::shared_ptr<const Tessa::ImageFileReader> file);
+  // `correlations` (owned by the read file, may be null) are told the
+  // image size and density and read.
+  static BmpReadFileFrame* open(std::shared_ptr<const Tessa::ImageFileReader> file,
+                                Tessa::CorrelationPropertySetIterator* correlations = nullptr);
 
   bool supportsAccess(int32_t mode) const override;
   int32_t frameSpecificValue() const override { return 1; }
@@ -63,4 +75,5 @@ class BmpReadFileFrame : public Tessa::ReadImageFileFrameInterface {
   uint8_t table_[3 * 256] = {};  // red, green, blue triples
   int32_t colourKind_ = 0;
   int32_t dataType_ = 0;
+  Tessa::CorrelationPropertySetIterator* correlations_ = nullptr;
 };
