@@ -133,16 +133,19 @@ void BmpReadFileFrame::getPalette(int32_t count, uint8_t* triples) const {
 }
 
 RowIteratorInterface* BmpReadFileFrame::createRowIterator(const DataModel&) {
+  BmpRowIteratorUC* rows = nullptr;
   switch (header_.bitCount) {
-    case 1: return new BmpRowIterator_1_1(file_, header_, invertBits_);
+    case 1: rows = new BmpRowIterator_1_1(file_, header_, invertBits_); break;
     case 2:
-    case 4: return new BmpRowIterator_4_8(file_, header_, colourKind_ == kColourGray);
-    case 8: return new BmpRowIterator_8_8(file_, header_);
-    case 16: return new BmpRowIterator_bf16_32(file_, header_, masks_);
-    case 24: return new BmpRowIterator_24_32(file_, header_);
-    case 32: return new BmpRowIterator_32_32(file_, header_);
+    case 4: rows = new BmpRowIterator_4_8(file_, header_, colourKind_ == kColourGray); break;
+    case 8: rows = new BmpRowIterator_8_8(file_, header_); break;
+    case 16: rows = new BmpRowIterator_bf16_32(file_, header_, masks_); break;
+    case 24: rows = new BmpRowIterator_24_32(file_, header_); break;
+    case 32: rows = new BmpRowIterator_32_32(file_, header_); break;
     default: return nullptr;
   }
+  rows->reportDamageTo(damage_);
+  return rows;
 }
 
 FormatCodecPropertyInterface* BmpReadFileFrame::density() const {

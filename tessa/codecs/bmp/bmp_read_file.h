@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "tessa/codec/decode_damage.h"
 #include "tessa/codec/file_reader.h"
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codecs/bmp/bmp_header.h"
@@ -35,7 +36,7 @@ class BmpReadFile : public Tessa::ReadImageFileInterface {
   std::unique_ptr<Tessa::CorrelationPropertySetIterator> correlations_;
 };
 
-class BmpReadFileFrame : public Tessa::ReadImageFileFrameInterface {
+class BmpReadFileFrame : public Tessa::ReadImageFileFrameInterface, public Tessa::DecodeDamageInterface {
  public:
   // Null when the header does not pass the checks of identification.
   // `correlations` (owned by the read file, may be null) are told the
@@ -57,6 +58,8 @@ class BmpReadFileFrame : public Tessa::ReadImageFileFrameInterface {
   Tessa::FormatCodecPropertyInterface* property(const Tessa::StringBuffer& name) const override;
   Tessa::FormatCodecPropertyInterface* property(int32_t type) const override;
 
+  const Tessa::DecodeDamage& decodeDamage() const override { return *damage_; }
+
   const BmpHeader& header() const { return header_; }
   bool invertsBits() const { return invertBits_; }
 
@@ -76,4 +79,5 @@ class BmpReadFileFrame : public Tessa::ReadImageFileFrameInterface {
   int32_t colourKind_ = 0;
   int32_t dataType_ = 0;
   Tessa::CorrelationPropertySetIterator* correlations_ = nullptr;
+  std::shared_ptr<Tessa::DecodeDamage> damage_ = std::make_shared<Tessa::DecodeDamage>();
 };

@@ -105,13 +105,16 @@ void PcxReadFileFrame::getPalette(int32_t count, uint8_t* triples) const {
 
 RowIteratorInterface* PcxReadFileFrame::createRowIterator(const DataModel&) {
   const bool gray = colourKind_ == kColourGray;
+  PcxRowIteratorUC* rows = nullptr;
   switch (header_.depth()) {
-    case 1: return new PcxRowIterator_1_1(file_, header_);
-    case 4: return new PcxRowIterator_4_8(file_, header_, gray);
-    case 8: return new PcxRowIterator_8_8(file_, header_, gray, fullTableRead_ ? table_ : nullptr);
-    case 24: return new PcxRowIterator_24_32(file_, header_);
+    case 1: rows = new PcxRowIterator_1_1(file_, header_); break;
+    case 4: rows = new PcxRowIterator_4_8(file_, header_, gray); break;
+    case 8: rows = new PcxRowIterator_8_8(file_, header_, gray, fullTableRead_ ? table_ : nullptr); break;
+    case 24: rows = new PcxRowIterator_24_32(file_, header_); break;
     default: return nullptr;
   }
+  rows->reportDamageTo(damage_);
+  return rows;
 }
 
 FormatCodecPropertyInterface* PcxReadFileFrame::density() const {

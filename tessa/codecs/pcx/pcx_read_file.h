@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "tessa/codec/decode_damage.h"
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codecs/pcx/pcx_header.h"
 
@@ -33,7 +34,7 @@ class PcxReadFile : public Tessa::ReadImageFileInterface {
   std::unique_ptr<Tessa::CorrelationPropertySetIterator> correlations_;
 };
 
-class PcxReadFileFrame : public Tessa::ReadImageFileFrameInterface {
+class PcxReadFileFrame : public Tessa::ReadImageFileFrameInterface, public Tessa::DecodeDamageInterface {
  public:
   // Null when the file cannot be read or its header is refused.
   // `correlations` (owned by the read file, may be null) are told the
@@ -55,6 +56,8 @@ class PcxReadFileFrame : public Tessa::ReadImageFileFrameInterface {
   Tessa::FormatCodecPropertyInterface* property(const Tessa::StringBuffer& name) const override;
   Tessa::FormatCodecPropertyInterface* property(int32_t type) const override;
 
+  const Tessa::DecodeDamage& decodeDamage() const override { return *damage_; }
+
   const PcxHeader& header() const { return header_; }
   bool hasFullTable() const { return fullTableRead_; }
 
@@ -72,4 +75,5 @@ class PcxReadFileFrame : public Tessa::ReadImageFileFrameInterface {
   int32_t colourKind_ = 0;
   int32_t dataType_ = 0;
   Tessa::CorrelationPropertySetIterator* correlations_ = nullptr;
+  std::shared_ptr<Tessa::DecodeDamage> damage_ = std::make_shared<Tessa::DecodeDamage>();
 };

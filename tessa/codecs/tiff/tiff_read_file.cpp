@@ -140,7 +140,7 @@ bool TiffReadFileFrame::readTile(int32_t tileRow, int32_t tileColumn, DataBuffer
   if (outRow * int64_t(layout_.tileLength) > int64_t(buffer.size())) return false;
   std::vector<uint8_t> tile;
   if (!tiles_->readTile(uint32_t(tileRow), uint32_t(tileColumn), tile)) {
-    *damaged_ = true;
+    damaged_->lose(int64_t(tileRow) * layout_.tileLength);
     return false;
   }
   std::memset(buffer.data(), 0, static_cast<size_t>(outRow * layout_.tileLength));
