@@ -14,11 +14,12 @@ namespace Tessa {
 
 namespace {
 
-std::string formatMessage(const char* module, const char* fmt, va_list ap) {
+// The library's text without the name of its function that failed: the
+// user knows nothing of libtiff's functions.
+std::string formatMessage(const char*, const char* fmt, va_list ap) {
   char text[512];
   std::vsnprintf(text, sizeof text, fmt, ap);
-  std::string out = module ? std::string(module) + ": " : std::string();
-  return out + text;
+  return text;
 }
 
 int keepError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
