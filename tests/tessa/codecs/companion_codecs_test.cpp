@@ -18,6 +18,8 @@
 #include "tessa/codecs/jfif/jfif_codec.h"
 #include "tessa/codecs/pcx/pcx_format_codec.h"
 #include "tessa/codecs/png/png_format_codec.h"
+#include "tessa/codecs/tiff/tiff_codec.h"
+#include "tessa/codecs/tiff/tiff_write_file.h"
 #include "tessa/correlation/correlation.h"
 #include "tessa/model/data_model.h"
 
@@ -144,6 +146,47 @@ TEST_F(CompanionCodecs, ACompanionThatCannotBeWrittenLeavesNothingBehind) {
     EXPECT_FALSE(exists(image));
     EXPECT_FALSE(exists(dir.file(std::string("map") + c.world)));
   }
+}
+
+TEST_F(CompanionCodecs, ATiffWhoseLaterCompanionFailsTakesBackTheEarlierOnes) {
+  TiffFormatCodec codec(2);
+  TessaTest::TempDir dir;
+  const std::string image = dir.file("map.tif");
+  // The second frame's resource file meets a directory.
+  ASSERT_EQ(::mkdir(dir.file("map.res").c_str(), 0700), 0);
+  TessaTest::writeFile(dir.file("map.res/keep"), "x");
+  {
+    std::unique_ptr<WriteImageFileInterface> base(codec.createWriter());
+    auto* file = static_cast<TiffWriteFile*>(base.get());
+    ASSERT_TRUE(file->setFileSpecifier(FileSpecifier::forPath(image)));
+    for (int frameIndex = 0; frameIndex < 2; ++frameIndex) {
+      std::unique_ptr<WriteImageFileFrameInterface> frame(file->createFrame());
+      ASSERT_TRUE(frame);
+      frame->setSize(50, 100);
+      frame->setColourKind(kColourGray);
+      frame->setBitsPerPixel(8);
+      frame->setBitsUsed(8);
+      FormatCodecWorldCorrelation world{FileSpecifier()};
+      world.setOrigin(100, 100, 0);
+      world.setPixelSizes(2, 2);
+      world.setValid(true);
+      ASSERT_TRUE(frame->addProperty(world));
+      if (frameIndex == 1) {
+        FormatCodecResourceCorrelation resource{FileSpecifier()};
+        resource.copyPlacement(world);
+        ASSERT_TRUE(frame->addProperty(resource));
+      }
+      JfifTest::MemoryRowIterator rows(100, 50, 1);
+      file->writeFrame(*frame, rows);
+      EXPECT_EQ(file->framesWritten(), 1);
+      if (frameIndex == 0) {
+        EXPECT_TRUE(exists(dir.file("map.tfw")));
+      }
+    }
+    EXPECT_TRUE(file->failed());
+  }
+  EXPECT_FALSE(exists(image));
+  EXPECT_FALSE(exists(dir.file("map.tfw")));
 }
 
 }  // namespace
