@@ -132,6 +132,20 @@ TEST_F(CompanionCodecs, TheGenericWorldFileNameIsReadAfterTheFormatsOwn) {
   }
 }
 
+TEST_F(CompanionCodecs, AFifoInPlaceOfAWorldFileIsPassedOverWithoutWaiting) {
+  // Opening a FIFO for reading would wait for a writer that never comes.
+  BmpFormatCodec codec;
+  TessaTest::TempDir dir;
+  const std::string image = dir.file("map.bmp");
+  writeGrayWithPlacements(codec, image, false);
+  ASSERT_EQ(std::remove(dir.file("map.bpw").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.file("map.bpw").c_str(), 0600), 0);
+  std::unique_ptr<ReadImageFileInterface> file(codec.openForRead(FileSpecifier::forPath(image)));
+  std::unique_ptr<ReadImageFileFrameInterface> frame(file->openFrame(0));
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->property(kPropertyCorrelation), nullptr);
+}
+
 TEST_F(CompanionCodecs, ACompanionThatCannotBeWrittenLeavesNothingBehind) {
   for (const CodecCase& c : kCodecs) {
     SCOPED_TRACE(c.name);
