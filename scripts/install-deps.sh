@@ -28,6 +28,8 @@ packages=(
   libvips-tools libgdk-pixbuf2.0-bin hyperfine
   # the Debian package, its man pages and completion, and their checks
   lintian xdg-utils libfile-mimeinfo-perl bash-completion man-db dpkg-dev
+  # world files and georeferencing compared with GDAL; script for a terminal
+  gdal-bin bsdutils
 )
 
 if [ $build_only -eq 1 ]; then

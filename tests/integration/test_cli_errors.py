@@ -126,7 +126,7 @@ class CliErrors(unittest.TestCase):
         for extension in ("png", "bmp", "tga", "tif", "pcx"):
             with self.subTest(extension=extension):
                 output = self.path("o." + extension)
-                result = zel("image", "convert", gif, output)
+                result = zel("image", "convert", "--allow-damaged", gif, output)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 with Image.open(output) as written:
                     written.load()

@@ -169,7 +169,9 @@ RowIteratorInterface* JfifReadFileFrame::createReducedRowIterator(const DataMode
   if (gate_ && gate_->busy) return nullptr;
   std::unique_ptr<JfifDecoder> decoder = takeDecoder();
   if (!decoder) return nullptr;
-  return new JfifRowIterator(std::move(decoder), static_cast<unsigned>(denominator), gate_);
+  auto* rows = new JfifRowIterator(std::move(decoder), static_cast<unsigned>(denominator), gate_);
+  rows->reportDamageTo(damage_);
+  return rows;
 }
 
 FormatCodecPropertySetIterator* JfifReadFileFrame::properties() const {

@@ -2,8 +2,8 @@
 
 #include "tessa/codecs/tiff/geotiff_library.h"
 #include "tessa/codecs/tiff/tiff_library.h"
+#include "zelplatform/runtime_files.h"
 
-#include <unistd.h>
 #include <xtiffio.h>
 
 #include <cstdarg>
@@ -14,11 +14,12 @@ namespace Tessa {
 
 namespace {
 
-std::string formatMessage(const char* module, const char* fmt, va_list ap) {
+// The library's text without the name of its function that failed: the
+// user knows nothing of libtiff's functions.
+std::string formatMessage(const char*, const char* fmt, va_list ap) {
   char text[512];
   std::vsnprintf(text, sizeof text, fmt, ap);
-  std::string out = module ? std::string(module) + ": " : std::string();
-  return out + text;
+  return text;
 }
 
 int keepError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
@@ -47,14 +48,14 @@ std::unique_ptr<TiffHandle> TiffHandle::open(const std::string& name, const char
   // earlier, keeps it out of processes that never meet a TIFF file.
   const TiffLibrary* lib = TiffLibrary::get();
   if (!lib) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) zelplatform::closeFile(fd);
     return nullptr;
   }
   ensureGeoTiffTagsRegistered();
   std::unique_ptr<TiffHandle> h(new TiffHandle);
   TIFFOpenOptions* opts = lib->openOptionsAlloc();
   if (!opts) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) zelplatform::closeFile(fd);
     return nullptr;
   }
   lib->openOptionsSetMaxSingleMemAlloc(opts, kTiffMaxSingleAlloc);
@@ -64,7 +65,7 @@ std::unique_ptr<TiffHandle> TiffHandle::open(const std::string& name, const char
   lib->openOptionsFree(opts);
   if (!h->tif_) {
     // TIFFFdOpenExt leaves the descriptor open when it fails.
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) zelplatform::closeFile(fd);
     return nullptr;
   }
   h->writing_ = fd >= 0;
