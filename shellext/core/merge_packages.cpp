@@ -73,6 +73,9 @@ void merge(const std::vector<ZELString>& inputs, const ZELString& output, MergeO
         }
     }
     outcome.file = output;
+    if (outcome.sections == 0)
+        ZEL_THROW(ZELCore::ZELInvalidArgumentException,
+                  u"the inputs hold no section to carry; nothing was written", "ZELShell::MergePackages");
     writer->write(products[0], products[1], products[2], products[3], products[4], kArchiveMode);
     writer.reset();
     readers.clear();

@@ -70,6 +70,8 @@ ZELPackageWriter::ZELPackageWriter(const ZELFile& file, const ZELString& passwor
 }
 
 ZELPackageWriter::~ZELPackageWriter() {
+    if (m_serializer)
+        m_serializer->abandon();
     m_serializer.reset();
     m_descriptor.reset();
     delete m_manifest;
@@ -279,6 +281,9 @@ void ZELPackageWriter::write(const ZELString& sourceProductVendor, const ZELStri
             throw ZELIOException(message, kFunction, ZEL_WFILE, __LINE__);
         }
     } catch (...) {
+        // The entry the serializer wrote to is gone by now: what it still
+        // holds must not be flushed into it.
+        m_serializer->abandon();
         try {
             m_descriptor.reset();
         } catch (...) {
