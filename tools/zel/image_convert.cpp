@@ -86,6 +86,8 @@ std::string OpenFailure(int32_t code) {
 }
 
 int Convert(const std::string& input, const std::string& output, const Options& options) {
+    if (RefuseOutputThatIsInput(input, output))
+        return kExitFailure;
     const ImageWriter* writer = FindImageWriter(output);
     if (!writer)
         return ReportUsageError("image convert", "cannot write '" + output +

@@ -26,4 +26,9 @@ bool removeFile(const std::string& utf8Path);
 // user's temporary folder. Answers its path, or an empty string on failure.
 std::string createTemporaryFile(const std::string& prefix);
 
+// Why `utf8Path` cannot be opened for reading, in the system's words ("No
+// such file or directory", "Permission denied", "is a directory"); empty
+// when it can be.
+std::string whyUnreadable(const std::string& utf8Path);
+
 }  // namespace zelplatform

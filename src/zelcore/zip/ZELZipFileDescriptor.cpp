@@ -6,6 +6,7 @@
 #include "zelcore/zip/ZELZippingOutputStream.h"
 #include "zelcore/zip/ZipErrorMapping.h"
 #include "zelcore/zip/ZipHandles.h"
+#include "zelplatform/files.h"
 
 #include <memory>
 #include <new>
@@ -33,8 +34,11 @@ bool zip::ReadingHandle::find(const ZELString& name, const char* function)
             return false;
         current = std::move(found);
         return true;
-    } catch (const ZipError&) {
-        throw ZELInvalidTypeException(u"Bad zip file", function, ZEL_WFILE, __LINE__);
+    } catch (const ZipError& e) {
+        if (e.kind() == ZipErrorKind::Ambiguous)
+            throw ZELInvalidArgumentException(ZELString(e.what()), function, ZEL_WFILE, __LINE__);
+        throw ZELInvalidTypeException(ZELString(zip::badZipFileMessage(e).c_str()), function, ZEL_WFILE,
+                                      __LINE__);
     }
 }
 
@@ -90,7 +94,13 @@ void ZELZipFileDescriptor::openReading(ZELZipNameIndex& index)
             file->open();
         } catch (const ZELException&) {
             delete file;
-            ZEL_THROW(ZELIOException, u"Failed to open zip archive for unzipping", kFunction);
+            const std::string why = zelplatform::whyUnreadable(m_file.name().toUTF8());
+            ZELString message(u"Failed to open zip archive for unzipping");
+            if (!why.empty()) {
+                message += u": ";
+                message += why.c_str();
+            }
+            throw ZELIOException(message, kFunction, ZEL_WFILE, __LINE__);
         }
         stream->attach(file, true);
         handle->stream = stream;
@@ -101,9 +111,11 @@ void ZELZipFileDescriptor::openReading(ZELZipNameIndex& index)
         handle->current = handle->archive->firstEntry();
     } catch (const zip::ZipError& e) {
         if (e.kind() == zip::ZipErrorKind::BadArchive)
-            throw ZELInvalidTypeException(u"Bad zip file", m_source ? "unzLocal_OpenStream" : "unzLocal_OpenFile",
-                                          ZEL_WFILE, __LINE__);
-        ZEL_THROW(ZELIOException, u"Failed to open zip archive for unzipping", kFunction);
+            throw ZELInvalidTypeException(ZELString(zip::badZipFileMessage(e).c_str()),
+                                          m_source ? "unzLocal_OpenStream" : "unzLocal_OpenFile", ZEL_WFILE, __LINE__);
+        ZELString message(u"Failed to open zip archive for unzipping: ");
+        message += e.what();
+        throw ZELIOException(message, kFunction, ZEL_WFILE, __LINE__);
     } catch (const ZELException&) {
         ZEL_THROW(ZELIOException, u"Failed to open zip archive for unzipping", kFunction);
     }
@@ -171,8 +183,8 @@ bool ZELZipFileDescriptor::locate(const ZELString& name)
         return false;
     try {
         handle.current = handle.archive->firstEntry();
-    } catch (const zip::ZipError&) {
-        ZEL_THROW(ZELInvalidTypeException, u"Bad zip file", kFunction);
+    } catch (const zip::ZipError& e) {
+        throw ZELInvalidTypeException(ZELString(zip::badZipFileMessage(e).c_str()), kFunction, ZEL_WFILE, __LINE__);
     }
     const bool encrypted = (handle.current->header.fields.flags & zip::kFlagEncrypted) != 0;
     m_firstEntryEncryption = encrypted ? FirstEntryEncrypted : FirstEntryPlain;

@@ -219,11 +219,13 @@ TEST_F(ZipDescriptorTest, ReportsDamageWithTheLibrarysExceptions)
         junk.open();
         FAIL() << "opened junk";
     } catch (const ZELInvalidTypeException& e) {
-        EXPECT_EQ(text(e.message()), "Bad zip file");
+        // The reason travels with the message.
+        EXPECT_EQ(text(e.message()), "Bad zip file: no end of central directory record");
         EXPECT_STREQ(e.function(), "unzLocal_OpenFile");
     }
     ZELZipFileDescriptor missing(ZELFile(path("none.zip").c_str()), ZELZipFileDescriptor::kReadMode);
-    EXPECT_EQ(raised([&] { missing.open(); }), "ZELIOException: Failed to open zip archive for unzipping");
+    EXPECT_EQ(raised([&] { missing.open(); }),
+              "ZELIOException: Failed to open zip archive for unzipping: No such file or directory");
 }
 
 TEST_F(ZipDescriptorTest, RefusesOperationsOutOfState)

@@ -258,9 +258,12 @@ void ZELPackageWriter::write(const ZELString& sourceProductVendor, const ZELStri
     // The package is written beside its target and renamed over it only when
     // complete: a failure leaves the target as it was.
     const std::string target = zelplatform::resolveWriteTarget(m_file.name().toUTF8());
-    const std::string temporary = zelplatform::siblingTemporaryName(target);
+    // A device or FIFO gets the bytes copied in once complete; a directory
+    // or socket is refused.
+    std::string refusal;
+    const std::string temporary = zelplatform::partialFileName(target, &refusal);
     if (temporary.empty())
-        ZEL_THROW(ZELIOException, u"Cannot choose a name for the new package", kFunction);
+        ZEL_THROW(ZELIOException, ZELString(refusal.c_str()), kFunction);
     const uint16_t major = m_extension ? m_extension->majorVersion() : 6;
     const uint16_t minor = m_extension ? m_extension->minorVersion() : 11;
     m_descriptor.reset(new (std::nothrow) ZELPackageFileDescriptor(
@@ -268,6 +271,7 @@ void ZELPackageWriter::write(const ZELString& sourceProductVendor, const ZELStri
     if (!m_descriptor)
         ZEL_THROW(ZELMemoryException, u"Failed to allocate file descriptor", kFunction);
     m_descriptor->setExclusiveCreation(true);
+    const zelplatform::RemovedOnSignal cleanup(temporary);
     try {
         m_descriptor->open();
         _measure();
@@ -276,9 +280,7 @@ void ZELPackageWriter::write(const ZELString& sourceProductVendor, const ZELStri
         m_descriptor->close();
         std::string error;
         if (!zelplatform::replaceWithFile(temporary, target, &error)) {
-            ZELString message(u"Failed to replace the package file: ");
-            message += error.c_str();
-            throw ZELIOException(message, kFunction, ZEL_WFILE, __LINE__);
+            throw ZELIOException(ZELString(error.c_str()), kFunction, ZEL_WFILE, __LINE__);
         }
     } catch (...) {
         // The entry the serializer wrote to is gone by now: what it still
