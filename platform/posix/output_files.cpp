@@ -280,4 +280,136 @@ bool replaceWithFile(const std::string& temporary, const std::string& target, st
 
 void reportOversizeWritesAsErrors() { std::signal(SIGXFSZ, SIG_IGN); }
 
+ConfinedFolder::ConfinedFolder(std::string root) : root_(std::move(root)) {}
+
+ConfinedFolder::~ConfinedFolder() {
+    if (rootFd_ >= 0)
+        ::close(rootFd_);
+}
+
+bool ConfinedFolder::fail(const std::string& what) {
+    error_ = errorText(what.c_str(), errno);
+    return false;
+}
+
+bool ConfinedFolder::open() {
+    error_.clear();
+    if (::mkdir(root_.c_str(), 0777) != 0 && errno != EEXIST)
+        return fail("cannot make the folder");
+    // The root is the caller's choice and may be reached through a link.
+    rootFd_ = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd_ < 0)
+        return fail("cannot open the folder");
+    return true;
+}
+
+// Enters the first `count` components below the root, making the missing
+// ones; answers a descriptor of the folder reached, or -1.
+int ConfinedFolder::enter(const std::vector<std::string>& components, std::size_t count) {
+    int current = ::dup(rootFd_);
+    if (current < 0) {
+        fail("cannot open the folder");
+        return -1;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& part = components[i];
+        if (::mkdirat(current, part.c_str(), 0777) != 0 && errno != EEXIST) {
+            const int saved = errno;
+            ::close(current);
+            errno = saved;
+            fail("cannot make the folder '" + part + "'");
+            return -1;
+        }
+        const int next = ::openat(current, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int saved = errno;
+        ::close(current);
+        if (next < 0) {
+            errno = saved;
+            if (saved == ELOOP || saved == ENOTDIR)
+                error_ = "'" + part + "' is no folder (a link is never followed)";
+            else
+                fail("cannot enter the folder '" + part + "'");
+            return -1;
+        }
+        current = next;
+    }
+    return current;
+}
+
+bool ConfinedFolder::makeFolder(const std::vector<std::string>& components) {
+    error_.clear();
+    const int fd = enter(components, components.size());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+bool ConfinedFolder::writeFile(const std::vector<std::string>& components,
+                               const std::function<bool(const Sink&)>& produce) {
+    error_.clear();
+    if (components.empty()) {
+        error_ = "no file name";
+        return false;
+    }
+    const int folder = enter(components, components.size() - 1);
+    if (folder < 0)
+        return false;
+    const std::string& name = components.back();
+    struct stat existing {};
+    if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode)) {
+        ::close(folder);
+        error_ = "is a directory";
+        return false;
+    }
+    std::string partial;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        partial = siblingTemporaryName(name);
+        if (partial.empty())
+            break;
+        fd = ::openat(folder, partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const int saved = errno;
+        ::close(folder);
+        errno = saved;
+        return fail("cannot create a file beside it");
+    }
+    std::string shownPath = root_;
+    for (std::size_t i = 0; i + 1 < components.size(); ++i)
+        shownPath += "/" + components[i];
+    const RemovedOnSignal cleanup(shownPath + "/" + partial);
+    bool sinkFailed = false;
+    int sinkError = 0;
+    const Sink sink = [&](const void* data, std::size_t size) {
+        if (!writeAll(fd, static_cast<const char*>(data), size)) {
+            sinkFailed = true;
+            sinkError = errno;
+            return false;
+        }
+        return true;
+    };
+    bool ok = produce(sink);
+    if (sinkFailed) {
+        errno = sinkError;
+        fail("cannot write");
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        fail("cannot write");
+        ok = false;
+    }
+    if (ok && ::renameat(folder, partial.c_str(), folder, name.c_str()) != 0) {
+        fail("cannot put it in place");
+        ok = false;
+    }
+    if (!ok)
+        ::unlinkat(folder, partial.c_str(), 0);
+    ::close(folder);
+    return ok;
+}
+
 }  // namespace zelplatform

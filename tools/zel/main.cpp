@@ -18,7 +18,9 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"thumbnail", "write a package's thumbnail as a picture file", RunThumbnail},
     {"info", "show a package's manifest, sections and resources", RunInfo},
-    {"extract", "write one archive entry of a package", RunExtract},
+    {"list", "list every archive entry of a package", RunList},
+    {"test", "read every entry of a package and check it", RunTest},
+    {"extract", "write archive entries of a package to a file or a folder", RunExtract},
     {"merge", "merge the sections of packages into one new package", RunMerge},
     {"image", "identify, inspect and convert image files", RunImage},
 };

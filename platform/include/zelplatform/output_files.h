@@ -9,7 +9,11 @@
 // file, so that a writer never truncates one of its own inputs, and removes
 // partial files when the process is ended by a signal.
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace zelplatform {
 
@@ -71,6 +75,41 @@ public:
 
 private:
     int slot_;
+};
+
+// A folder that files are written into by relative names that can never
+// reach outside it: each name is given as its components (no "", ".",
+// ".." or "/" in one), folders are made and entered one by one without
+// following any symbolic link found inside, and each file is written whole
+// beside its name and renamed into place (a link standing there is
+// replaced, never followed).
+class ConfinedFolder {
+public:
+    // Takes the bytes of a file; false when they could not be taken.
+    using Sink = std::function<bool(const void* data, std::size_t size)>;
+
+    explicit ConfinedFolder(std::string root);
+    ~ConfinedFolder();
+    ConfinedFolder(const ConfinedFolder&) = delete;
+    ConfinedFolder& operator=(const ConfinedFolder&) = delete;
+
+    // Opens the root, making it (one level) when it is missing. Each call
+    // answers false with the reason in error() on failure.
+    bool open();
+    bool makeFolder(const std::vector<std::string>& components);
+    // `produce` is handed a sink for the file's bytes and answers false
+    // when it fails itself (its reason is then its own; error() is empty).
+    bool writeFile(const std::vector<std::string>& components, const std::function<bool(const Sink&)>& produce);
+
+    const std::string& error() const { return error_; }
+
+private:
+    int enter(const std::vector<std::string>& components, std::size_t count);
+    bool fail(const std::string& what);
+
+    std::string root_;
+    std::string error_;
+    int rootFd_ = -1;
 };
 
 // Makes writes past the process's file size limit fail with an error

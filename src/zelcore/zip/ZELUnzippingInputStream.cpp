@@ -38,6 +38,16 @@ void ZELUnzippingInputStream::open(const ZELString& name, const ZELString& passw
     closeEntry();
     if (!handle->find(name, kFunction))
         ZEL_THROW(ZELIOException, u"File not found in archive", kFunction);
+    openCurrent(password);
+}
+
+void ZELUnzippingInputStream::openCurrent(const ZELString& password)
+{
+    static const char* const kFunction = "ZELCore::ZELUnzippingInputStream::open";
+    std::shared_ptr<zip::ReadingHandle> handle = m_handle.lock();
+    if (!handle || !handle->current)
+        ZEL_THROW(ZELIOException, u"No archive open for unzipping", kFunction);
+    closeEntry();
     handle->closeEntry();
     try {
         handle->entry = std::make_unique<zip::EntryReader>(*handle->archive, *handle->current, password.toUTF8());

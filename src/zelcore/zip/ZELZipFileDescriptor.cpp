@@ -203,6 +203,56 @@ ZELUnzippingInputStream* ZELZipFileDescriptor::unzip(const ZELString& name, cons
     return owned.release();
 }
 
+std::vector<ZELZipEntryDetails> ZELZipFileDescriptor::entries()
+{
+    static const char* const kFunction = "ZELCore::ZELZipFileDescriptor::entries";
+    zip::ReadingHandle& handle = requireReading(m_reading, kFunction);
+    std::vector<ZELZipEntryDetails> list;
+    try {
+        uint64_t offset = 0;
+        for (uint32_t number = 0; number < handle.archive->entryCount(); ++number) {
+            if (offset > UINT32_MAX)
+                throw zip::ZipError(zip::ZipErrorKind::BadArchive, "central directory is too large");
+            const zip::EntryInfo info = handle.archive->entryAt(uint32_t(offset), number);
+            ZELZipEntryDetails details;
+            details.number = number;
+            details.centralOffset = uint32_t(offset);
+            details.name = info.storedName;
+            details.versionMadeBy = info.header.versionMadeBy;
+            details.flags = info.header.fields.flags;
+            details.method = info.header.fields.method;
+            details.dosTime = info.header.fields.dosTime;
+            details.dosDate = info.header.fields.dosDate;
+            details.crc32 = info.header.fields.crc32;
+            details.compressedSize = info.header.fields.compressedSize;
+            details.uncompressedSize = info.header.fields.uncompressedSize;
+            details.externalAttributes = info.header.externalAttributes;
+            list.push_back(std::move(details));
+            offset += info.header.recordSize();
+        }
+    } catch (const zip::ZipError& e) {
+        throw ZELInvalidTypeException(ZELString(zip::badZipFileMessage(e).c_str()), kFunction, ZEL_WFILE, __LINE__);
+    }
+    return list;
+}
+
+ZELUnzippingInputStream* ZELZipFileDescriptor::unzip(const ZELZipEntryDetails& entry, const ZELString& password)
+{
+    static const char* const kFunction = "ZELCore::ZELZipFileDescriptor::unzip";
+    zip::ReadingHandle& handle = requireReading(m_reading, kFunction);
+    try {
+        handle.current = handle.archive->entryAt(entry.centralOffset, entry.number);
+    } catch (const zip::ZipError& e) {
+        throw ZELInvalidTypeException(ZELString(zip::badZipFileMessage(e).c_str()), kFunction, ZEL_WFILE, __LINE__);
+    }
+    auto* stream = new (std::nothrow) ZELUnzippingInputStream(m_reading);
+    if (!stream)
+        ZEL_THROW(ZELMemoryException, u"Failed to allocate unzipping reader stream", kFunction);
+    std::unique_ptr<ZELUnzippingInputStream> owned(stream);
+    owned->openCurrent(password);
+    return owned.release();
+}
+
 ZELZippingOutputStream* ZELZipFileDescriptor::zip(const ZELString& name, const ZELString& password)
 {
     static const char* const kFunction = "ZELCore::ZELZipFileDescriptor::zip";
