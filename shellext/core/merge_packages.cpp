@@ -62,7 +62,11 @@ void merge(const std::vector<ZELString>& inputs, const ZELString& output, MergeO
             ZEL_THROW(ZELCore::ZELMemoryException, u"Failed to allocate memory", "ZELShell::MergePackages");
         for (; sections->valid(); sections->next()) {
             ZELToolkit::ZELSection* section = sections->get();
+            // The descriptor's name would become the title; a merged
+            // section keeps the title its manifest gave it.
+            const ZELString title = section->title();
             section->readDescriptor(nullptr);
+            section->setTitle(title);
             writer->addSection(section, nullptr);
             ++outcome.sections;
         }
