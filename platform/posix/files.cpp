@@ -85,4 +85,17 @@ std::string whyUnreadable(const std::string& utf8Path) {
     return std::string();
 }
 
+std::string whyUncreatable(const std::string& utf8Path) {
+    const std::size_t slash = utf8Path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : utf8Path.substr(0, slash);
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(info.st_mode))
+        return std::strerror(ENOTDIR);
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return std::strerror(errno);
+    return std::string();
+}
+
 }  // namespace zelplatform

@@ -30,5 +30,8 @@ std::string createTemporaryFile(const std::string& prefix);
 // such file or directory", "Permission denied", "is a directory"); empty
 // when it can be.
 std::string whyUnreadable(const std::string& utf8Path);
+// Why no new file can be made at `utf8Path` (its folder is missing, is no
+// folder or may not be written); empty when nothing speaks against it.
+std::string whyUncreatable(const std::string& utf8Path);
 
 }  // namespace zelplatform

@@ -134,7 +134,13 @@ void ZELZipFileDescriptor::_openWriting(const char* function, const char16_t* fa
         handle->sink = std::make_unique<zip::DescriptorSink>(*handle->file, uint64_t(position));
         handle->writer = std::make_unique<zip::ArchiveWriter>(*handle->sink);
     } catch (const ZELException&) {
-        throw ZELIOException(failureMessage, function, ZEL_WFILE, __LINE__);
+        ZELString message(failureMessage);
+        const std::string why = handle->file ? zelplatform::whyUncreatable(m_file.name().toUTF8()) : std::string();
+        if (!why.empty()) {
+            message += u": ";
+            message += why.c_str();
+        }
+        throw ZELIOException(message, function, ZEL_WFILE, __LINE__);
     } catch (const std::exception&) {
         throw ZELIOException(failureMessage, function, ZEL_WFILE, __LINE__);
     }
