@@ -183,6 +183,41 @@ TEST_F(ReplacingFileTest, OnlyAnInputTheOutputWouldReplaceCountsAsTheSame) {
     EXPECT_FALSE(outputReplacesInput((folder / "pipe").string(), (folder / "pipe").string()));
 }
 
+using ConfinedFolderTest = ScratchFolder;
+
+TEST_F(ConfinedFolderTest, WritesBelowItsRootAndNeverThroughALink) {
+    const fs::path root = folder / "root";
+    fs::create_directory(folder / "outside");
+    ConfinedFolder into(root.string());
+    ASSERT_TRUE(into.open()) << into.error();
+    auto bytes = [](const std::string& text) {
+        return [text](const ConfinedFolder::Sink& sink) { return sink(text.data(), text.size()); };
+    };
+    ASSERT_TRUE(into.writeFile({"a", "b", "c.txt"}, bytes("deep"))) << into.error();
+    EXPECT_EQ(Read(root / "a" / "b" / "c.txt"), "deep");
+    ASSERT_TRUE(into.makeFolder({"empty"}));
+    EXPECT_TRUE(fs::is_directory(root / "empty"));
+
+    // A link inside the root is neither entered nor written through.
+    fs::create_directory_symlink(folder / "outside", root / "hop");
+    EXPECT_FALSE(into.writeFile({"hop", "x.txt"}, bytes("escaped")));
+    EXPECT_EQ(into.error(), "'hop' is no folder (a link is never followed)");
+    Write(folder / "outside" / "target.txt", "kept");
+    fs::create_symlink(folder / "outside" / "target.txt", root / "file.txt");
+    ASSERT_TRUE(into.writeFile({"file.txt"}, bytes("replaced the link"))) << into.error();
+    EXPECT_FALSE(fs::is_symlink(root / "file.txt"));
+    EXPECT_EQ(Read(root / "file.txt"), "replaced the link");
+    EXPECT_EQ(Read(folder / "outside" / "target.txt"), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "outside"), fs::directory_iterator()), 1);
+
+    // A producer that fails leaves nothing, and neither does a folder in the way.
+    EXPECT_FALSE(into.writeFile({"a", "failed.txt"}, [](const ConfinedFolder::Sink&) { return false; }));
+    EXPECT_EQ(into.error(), "");
+    EXPECT_FALSE(into.writeFile({"a"}, bytes("x")));
+    EXPECT_EQ(into.error(), "is a directory");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "a"), fs::directory_iterator()), 1);
+}
+
 using TemporaryFolderTest = ScratchFolder;
 
 TEST_F(TemporaryFolderTest, HonoursAnAbsoluteExistingTmpdirAndEndsInASeparator) {

@@ -163,6 +163,30 @@ TEST_F(ZipDescriptorTest, LocatesNamesWhateverTheirCaseAndSeparator)
     EXPECT_EQ(raised([&] { archive.unzip("missing.xml", ""); }), "ZELIOException: File not found in archive");
 }
 
+TEST_F(ZipDescriptorTest, ListsEveryEntryAndOpensEachByItsPlace)
+{
+    const Bytes big = sampleData(70000);
+    writePackage("p.zel", {{"manifest.xml", kManifest}, {"dup", bytesOf("first")}, {"dup", bytesOf("second")},
+                           {"S\\big.bin", big}});
+    ZELZipFileDescriptor archive(ZELFile(path("p.zel").c_str()), ZELZipFileDescriptor::kReadMode);
+    archive.open();
+    const std::vector<ZELZipEntryDetails> entries = archive.entries();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].name, "manifest.xml");
+    EXPECT_EQ(entries[3].name, "S\\big.bin");
+    EXPECT_EQ(entries[3].uncompressedSize, big.size());
+    EXPECT_LT(entries[3].compressedSize, big.size());
+    EXPECT_EQ(entries[3].method, 8);
+    // Entries that share a name stay apart when opened by their place.
+    const Bytes expected[] = {kManifest, bytesOf("first"), bytesOf("second"), big};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].number, i);
+        std::unique_ptr<ZELUnzippingInputStream> entry(archive.unzip(entries[i], ""));
+        EXPECT_EQ(readAll(*entry), expected[i]) << entries[i].name;
+    }
+    EXPECT_EQ(unzipped(archive, "dup"), bytesOf("first"));
+}
+
 TEST_F(ZipDescriptorTest, RefusesAWrongPassword)
 {
     const Bytes secret = sampleData(50000, 2);
