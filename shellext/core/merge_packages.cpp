@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace ZELShell {
 
@@ -50,6 +51,7 @@ void merge(const std::vector<ZELString>& inputs, const ZELString& output, MergeO
                             true);
 
     ZELString products[5];
+    std::vector<std::pair<const ZELToolkit::ZELSection*, ZELString>> origins;
     for (const ZELString& input : inputs) {
         outcome.file = input;
         readers.push_back(std::make_unique<ZELToolkit::ZELPackageReader>(ZELCore::ZELFile(input), none));
@@ -68,6 +70,7 @@ void merge(const std::vector<ZELString>& inputs, const ZELString& output, MergeO
             section->readDescriptor(nullptr);
             section->setTitle(title);
             writer->addSection(section, nullptr);
+            origins.emplace_back(section, input);
             ++outcome.sections;
         }
         // The last input decides: a property it lacks is written empty.
@@ -80,7 +83,15 @@ void merge(const std::vector<ZELString>& inputs, const ZELString& output, MergeO
     if (outcome.sections == 0)
         ZEL_THROW(ZELCore::ZELInvalidArgumentException,
                   u"the inputs hold no section to carry; nothing was written", "ZELShell::MergePackages");
-    writer->write(products[0], products[1], products[2], products[3], products[4], kArchiveMode);
+    try {
+        writer->write(products[0], products[1], products[2], products[3], products[4], kArchiveMode);
+    } catch (...) {
+        // A resource that could not be read names the input it came from.
+        for (const auto& [section, input] : origins)
+            if (section == writer->failedSourceSection())
+                outcome.file = input;
+        throw;
+    }
     writer.reset();
     readers.clear();
 }

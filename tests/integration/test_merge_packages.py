@@ -317,7 +317,7 @@ class MergedPackage(unittest.TestCase):
             f.write(b"previous output")
         for bad in [bad_crc, missing, not_package]:
             result = self.merge("-o", self.out, self.b, bad, expect=1)
-            self.assertTrue(result.stderr.startswith(b"zel: "), result.stderr)
+            self.assertTrue(result.stderr.startswith(b"zel: " + bad.encode() + b": "), result.stderr)
             with open(self.out, "rb") as f:
                 self.assertEqual(f.read(), b"previous output")
             self.assertEqual(sorted(os.listdir(self.dir.name)),

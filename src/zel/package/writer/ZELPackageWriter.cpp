@@ -271,6 +271,7 @@ void ZELPackageWriter::write(const ZELString& sourceProductVendor, const ZELStri
     if (!m_descriptor)
         ZEL_THROW(ZELMemoryException, u"Failed to allocate file descriptor", kFunction);
     m_descriptor->setExclusiveCreation(true);
+    m_failedSource = nullptr;
     const zelplatform::RemovedOnSignal cleanup(temporary);
     try {
         m_descriptor->open();
@@ -341,8 +342,10 @@ void ZELPackageWriter::_writeEntries(const ZELString& sourceProductVendor,
     for (auto* list : {&m_globalSections, &m_sections}) {
         for (ZELSection* section : *list) {
             _writeDescriptor(section);
+            m_writingSection = section;
             for (ZELResource* resource : _resourcesInWriteOrder(section))
                 _serializeResource(section->name(), resource);
+            m_writingSection = nullptr;
         }
     }
     if (m_extension)
@@ -369,14 +372,24 @@ void ZELPackageWriter::_serializeResource(const ZELString& sectionName, ZELResou
         name += resource->href();
     }
     std::unique_ptr<ZELZippingOutputStream> entry(m_descriptor->zip(name, m_password));
-    std::unique_ptr<ZELInputStream> in(resource->getInputStream(false));
+    // A failure to read is the source's, told apart from one to write.
+    auto fromSource = [this](auto read) {
+        try {
+            return read();
+        } catch (...) {
+            m_failedSource = m_writingSection;
+            throw;
+        }
+    };
+    std::unique_ptr<ZELInputStream> in(fromSource([&] { return resource->getInputStream(false); }));
     if (!entry || !in)
         ZEL_THROW(ZELUnexpectedException, u"Error acquiring resource streams", kFunction);
     unsigned char buffer[kCopyChunk];
     for (uint32_t available = in->available(); available > 0; available = in->available()) {
-        const uint32_t n = in->read(buffer, std::min(available, kCopyChunk));
+        const uint32_t n = fromSource([&] { return in->read(buffer, std::min(available, kCopyChunk)); });
         if (n == 0) {
             // A stream that states bytes but delivers none would never end.
+            m_failedSource = m_writingSection;
             ZELString message(u"Resource ended before its stated size [");
             message += resource->href();
             message += u"]";
