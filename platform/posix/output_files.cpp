@@ -178,6 +178,11 @@ bool pathExists(const std::string& path) {
 }
 
 std::string resolveWriteTarget(const std::string& path) {
+    // A device or FIFO reached through links (/dev/stdout) is written in
+    // place by its own name; the links need not spell a path.
+    struct stat reached {};
+    if (::stat(path.c_str(), &reached) == 0 && (S_ISCHR(reached.st_mode) || S_ISFIFO(reached.st_mode)))
+        return path;
     std::string current = path;
     // As many links as the system itself follows before giving up.
     for (int hops = 0; hops < 40; ++hops) {

@@ -99,6 +99,10 @@ void merge(const std::vector<ZELString>& inputs, const ZELString& output, MergeO
 } // namespace
 
 ZELString WithPackageExtension(const ZELString& output) {
+    // A device or FIFO (/dev/null) is written as named.
+    if (!output.empty() &&
+        zelplatform::outputKind(output.toUTF8(), nullptr) == zelplatform::OutputKind::kWrittenInPlace)
+        return output;
     const std::u16string text(output.empty() ? u"" : static_cast<const char16_t*>(output));
     const std::size_t separator = text.find_last_of(u"/\\");
     const std::size_t dot = text.find_last_of(u'.');

@@ -88,6 +88,22 @@ class Outputs(unittest.TestCase):
                 self.assertTrue(stat.S_ISCHR(os.lstat(written).st_mode), "the device was replaced")
                 self.assertEqual(leftovers(self.dir), [])
 
+    def test_a_device_named_without_extension_is_merged_into_as_named(self):
+        null = os.path.join(self.dir, "null")
+        self.make_device(null, 3)
+        fifo = os.path.join(self.dir, "pipe")
+        os.mkfifo(fifo)
+        got = []
+        reader = threading.Thread(target=lambda: got.append(read(fifo)))
+        reader.start()
+        for target in (null, fifo):
+            r = self.run_tool([ZEL, "merge", "--quiet", "-o", target, self.mergeable])
+            self.assertEqual(r.returncode, 0, r.stderr)
+        reader.join(60)
+        self.assertEqual(got[0][:6], b"(ZEL V")
+        self.assertFalse(os.path.exists(null + ".zel"))
+        self.assertFalse(os.path.exists(fifo + ".zel"))
+
     def test_a_full_device_is_a_reported_failure(self):
         for name in self.commands("x"):
             with self.subTest(name=name):

@@ -30,7 +30,8 @@ bool outputReplacesInput(const std::string& input, const std::string& output);
 bool pathExists(const std::string& path);
 
 // The path a write to `path` would reach: symbolic links in its last
-// component are followed. A path that is no link comes back unchanged.
+// component are followed. A path that is no link, or that leads to a
+// character device or FIFO, comes back unchanged.
 std::string resolveWriteTarget(const std::string& path);
 
 // How a (resolved) target is written.
