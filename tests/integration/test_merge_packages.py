@@ -375,6 +375,7 @@ class MergedPackage(unittest.TestCase):
                                  "--quiet", "-o", fresh, self.a, self.b], capture_output=True)
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertTrue(result.stderr.startswith(b"zel: " + fresh.encode()), result.stderr)
+        self.assertIn(b"File too large", result.stderr)
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["a.zel", "b.zel"])
 
     def test_hostile_object_ids_give_a_package_read_whole(self):
