@@ -128,6 +128,9 @@ class PackageReading(unittest.TestCase):
         full_package(self.path)
         info = self.info("--descriptors")
         self.assertEqual(info["version"], 6.11)
+        # Numbers are shown as short as they read back: 6.11, not 6.1100000000000003.
+        self.assertIn(b"\nversion   6.11\n", zel("info", self.path).stdout)
+        self.assertIn(b'"version": 6.11,', zel("info", "--json", self.path).stdout)
         self.assertEqual(info["objectId"], "PKG-1")
         self.assertEqual([i["name"] for i in info["interfaces"]], ["eFolio", "eVolume"])
         self.assertEqual(info["properties"][0]["value"], "Test & Co")
