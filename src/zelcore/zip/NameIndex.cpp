@@ -54,21 +54,6 @@ void NameIndex::build(std::vector<Entry> entries)
     built_ = true;
 }
 
-const NameIndex::Entry* NameIndex::find(std::string_view name) const
-{
-    auto lo = std::lower_bound(entries_.begin(), entries_.end(), name,
-                               [](const Entry& e, std::string_view n) { return compareFolded(e.name, n) < 0; });
-    auto hi = std::upper_bound(lo, entries_.end(), name,
-                               [](std::string_view n, const Entry& e) { return compareFolded(n, e.name) < 0; });
-    if (lo == hi)
-        return nullptr;
-    auto exact = std::lower_bound(lo, hi, name, [](const Entry& e, std::string_view n) { return e.name < n; });
-    if (exact != hi && exact->name == name)
-        return &*exact;
-    // Only case variants: the one first in the central directory.
-    return &*std::min_element(lo, hi, [](const Entry& a, const Entry& b) { return a.number < b.number; });
-}
-
 NameIndex::Match NameIndex::lookup(std::string_view wanted) const
 {
     const std::string name = normalizeEntryName(wanted);

@@ -58,10 +58,6 @@ public:
     // `wanted` as the caller gave it; normalised here.
     Match lookup(std::string_view wanted) const;
 
-    // `name` must be normalised. Null when no entry matches; the first
-    // looser match when several do.
-    const Entry* find(std::string_view name) const;
-
 private:
     std::vector<Entry> entries_;
     bool built_ = false;
