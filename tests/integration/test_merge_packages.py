@@ -7,6 +7,7 @@ import hashlib
 import io
 import json
 import os
+import pty
 import subprocess
 import tempfile
 import unittest
@@ -368,6 +369,31 @@ class MergedPackage(unittest.TestCase):
         self.assertEqual(result.stdout.count(b"\n"), 1, result.stdout)
         self.assertNotIn(b"\r", result.stdout + result.stderr)
         self.assertNotIn(b"resources", result.stdout + result.stderr)
+
+        # At a terminal the progress shows there, on standard error only.
+        leader, follower = pty.openpty()
+        try:
+            run = subprocess.run([ZEL, "merge", "-o", self.out, self.b], stdout=subprocess.PIPE,
+                                 stderr=follower, timeout=120)
+            os.close(follower)
+            follower = None
+            shown = b""
+            while True:
+                try:
+                    chunk = os.read(leader, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+        finally:
+            if follower is not None:
+                os.close(follower)
+            os.close(leader)
+        self.assertEqual(run.returncode, 0)
+        self.assertIn(b"resources", shown)
+        self.assertEqual(run.stdout.count(b"\n"), 1, run.stdout)
+        self.assertNotIn(b"resources", run.stdout)
 
     def test_a_write_cut_short_leaves_no_file(self):
         fresh = os.path.join(self.dir.name, "fresh.zel")
