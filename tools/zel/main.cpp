@@ -3,8 +3,10 @@
 #include "cli.h"
 #include "subcommands.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -35,7 +37,13 @@ void PrintUsage(std::FILE* to) {
 // Output is buffered, so a full disk or closed pipe may only show at the
 // final flush; any such loss turns the run into a failure.
 int FinishStandardOutput(int status) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (std::fflush(stdout) != 0) {
+        const int error = errno;
+        zeltool::ReportFileError("standard output", std::string("write failed: ") +
+                                                        (error == ENOSPC ? "disk full" : std::strerror(error)));
+        return zeltool::kExitFailure;
+    }
+    if (std::ferror(stdout)) {
         zeltool::ReportFileError("standard output", "write failed");
         return zeltool::kExitFailure;
     }
