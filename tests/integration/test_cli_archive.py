@@ -189,6 +189,12 @@ class Archive(unittest.TestCase):
         self.assertEqual(r.returncode, 1)
         self.assertIn(b"no entry matches '*.nothing'", r.stderr)
 
+        # No folder is made for a package that cannot be read.
+        never = os.path.join(self.dir, "never")
+        r = self.zel("extract", os.path.join(self.dir, "missing.zel"), "-d", never)
+        self.assertEqual(r.returncode, 1)
+        self.assertFalse(os.path.exists(never))
+
 
 if __name__ == "__main__":
     unittest.main()

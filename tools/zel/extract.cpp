@@ -102,14 +102,15 @@ bool Selected(const std::string& name, const std::vector<std::string>& patterns)
 
 int ExtractInto(const std::string& package, const std::string& folder, const std::vector<std::string>& patterns) {
     zelplatform::ConfinedFolder into(folder);
-    if (!into.open()) {
-        ReportFileError(folder, into.error());
-        return kExitFailure;
-    }
     int status = kExitSuccess;
     try {
+        // The package first: a folder is made only for a readable one.
         ArchiveEntries archive(package);
         const std::vector<ZELCore::ZELZipEntryDetails> entries = archive.list();
+        if (!into.open()) {
+            ReportFileError(folder, into.error());
+            return kExitFailure;
+        }
         std::vector<bool> used(patterns.size(), false);
         std::map<std::string, std::string> madeBy;
         for (const ZELCore::ZELZipEntryDetails& entry : entries) {
