@@ -118,7 +118,7 @@ class Outputs(unittest.TestCase):
                 self.assertTrue(stat.S_ISCHR(os.lstat(written).st_mode))
 
     def test_a_fifo_with_a_reader_gets_every_byte(self):
-        for name in ("extract", "thumbnail", "convert", "merge"):
+        for name in self.commands("x"):
             with self.subTest(name=name):
                 target = os.path.join(self.dir, "fifo-" + name)
                 args = self.commands(target)[name]
