@@ -189,6 +189,17 @@ class Archive(unittest.TestCase):
         self.assertEqual(r.returncode, 1)
         self.assertIn(b"no entry matches '*.nothing'", r.stderr)
 
+        # An entry that would land on the package itself is refused.
+        inside = os.path.join(self.dir, "inside")
+        os.mkdir(inside)
+        self_named = os.path.join(inside, "self.zel")
+        write(self_named, package_bytes([("manifest.xml", MANIFEST.encode()), ("self.zel", b"replaced")]))
+        before = read(self_named)
+        r = self.zel("extract", self_named, "-d", inside)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"nothing was written", r.stderr)
+        self.assertEqual(read(self_named), before)
+
         # No folder is made for a package that cannot be read.
         never = os.path.join(self.dir, "never")
         r = self.zel("extract", os.path.join(self.dir, "missing.zel"), "-d", never)
