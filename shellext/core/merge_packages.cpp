@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace ZELShell {
 
@@ -50,6 +51,7 @@ void merge(const std::vector<ZELString>& inputs, const ZELString& output, MergeO
                             true);
 
     ZELString products[5];
+    std::vector<std::pair<const ZELToolkit::ZELSection*, ZELString>> origins;
     for (const ZELString& input : inputs) {
         outcome.file = input;
         readers.push_back(std::make_unique<ZELToolkit::ZELPackageReader>(ZELCore::ZELFile(input), none));
@@ -62,8 +64,13 @@ void merge(const std::vector<ZELString>& inputs, const ZELString& output, MergeO
             ZEL_THROW(ZELCore::ZELMemoryException, u"Failed to allocate memory", "ZELShell::MergePackages");
         for (; sections->valid(); sections->next()) {
             ZELToolkit::ZELSection* section = sections->get();
+            // The descriptor's name would become the title; a merged
+            // section keeps the title its manifest gave it.
+            const ZELString title = section->title();
             section->readDescriptor(nullptr);
+            section->setTitle(title);
             writer->addSection(section, nullptr);
+            origins.emplace_back(section, input);
             ++outcome.sections;
         }
         // The last input decides: a property it lacks is written empty.
@@ -73,7 +80,18 @@ void merge(const std::vector<ZELString>& inputs, const ZELString& output, MergeO
         }
     }
     outcome.file = output;
-    writer->write(products[0], products[1], products[2], products[3], products[4], kArchiveMode);
+    if (outcome.sections == 0)
+        ZEL_THROW(ZELCore::ZELInvalidArgumentException,
+                  u"the inputs hold no section to carry; nothing was written", "ZELShell::MergePackages");
+    try {
+        writer->write(products[0], products[1], products[2], products[3], products[4], kArchiveMode);
+    } catch (...) {
+        // A resource that could not be read names the input it came from.
+        for (const auto& [section, input] : origins)
+            if (section == writer->failedSourceSection())
+                outcome.file = input;
+        throw;
+    }
     writer.reset();
     readers.clear();
 }
@@ -81,6 +99,10 @@ void merge(const std::vector<ZELString>& inputs, const ZELString& output, MergeO
 } // namespace
 
 ZELString WithPackageExtension(const ZELString& output) {
+    // A device or FIFO (/dev/null) is written as named.
+    if (!output.empty() &&
+        zelplatform::outputKind(output.toUTF8(), nullptr) == zelplatform::OutputKind::kWrittenInPlace)
+        return output;
     const std::u16string text(output.empty() ? u"" : static_cast<const char16_t*>(output));
     const std::size_t separator = text.find_last_of(u"/\\");
     const std::size_t dot = text.find_last_of(u'.');

@@ -63,7 +63,9 @@ bool parseSize(const char* text, int& size) {
 }
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "zel-thumbnailer: %s\n%s", message.c_str(), kUsage);
+    // The reason and the one usage line; --help tells the rest.
+    std::fprintf(stderr, "zel-thumbnailer: %s\nusage: zel-thumbnailer [--full-decode] -s SIZE INPUT OUTPUT\n",
+                 message.c_str());
     return kExitUsage;
 }
 

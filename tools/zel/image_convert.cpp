@@ -344,6 +344,8 @@ int RunImageConvert(int argc, char** argv) {
         return ReportUsageError("image convert", "--compression, --strips, --tiles and --all-frames are for TIFF output");
     options.common.resampler = options.filter | (options.reducedDecode ? Tessa::kReducedDecodeFlag : 0);
     options.common.inputName = input;
+    if (RefuseOutputThatIsInput(input, output))
+        return kExitFailure;
 
     std::string error;
     TemporaryFile savedInput(input == "-" ? SaveStandardInput(error) : std::string());

@@ -4,8 +4,10 @@
 #include "subcommands.h"
 #include "zel_version.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -19,7 +21,9 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"thumbnail", "write a package's thumbnail as a picture file", RunThumbnail},
     {"info", "show a package's manifest, sections and resources", RunInfo},
-    {"extract", "write one archive entry of a package", RunExtract},
+    {"list", "list every archive entry of a package", RunList},
+    {"test", "read every entry of a package and check it", RunTest},
+    {"extract", "write archive entries of a package to a file or a folder", RunExtract},
     {"merge", "merge the sections of packages into one new package", RunMerge},
     {"image", "identify, inspect and convert image files", RunImage},
 };
@@ -35,7 +39,13 @@ void PrintUsage(std::FILE* to) {
 // Output is buffered, so a full disk or closed pipe may only show at the
 // final flush; any such loss turns the run into a failure.
 int FinishStandardOutput(int status) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (std::fflush(stdout) != 0) {
+        const int error = errno;
+        zeltool::ReportFileError("standard output", std::string("write failed: ") +
+                                                        (error == ENOSPC ? "disk full" : std::strerror(error)));
+        return zeltool::kExitFailure;
+    }
+    if (std::ferror(stdout)) {
         zeltool::ReportFileError("standard output", "write failed");
         return zeltool::kExitFailure;
     }

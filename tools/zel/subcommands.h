@@ -4,5 +4,7 @@
 int RunThumbnail(int argc, char** argv);
 int RunInfo(int argc, char** argv);
 int RunExtract(int argc, char** argv);
+int RunList(int argc, char** argv);
+int RunTest(int argc, char** argv);
 int RunMerge(int argc, char** argv);
 int RunImage(int argc, char** argv);

@@ -98,6 +98,8 @@ int RunThumbnail(int argc, char** argv) {
         return ReportUsageError(kName, "expected PACKAGE and OUTPUT");
     const std::string& package = operands[0];
     const std::string& output = operands[1];
+    if (RefuseOutputThatIsInput(package, output))
+        return kExitFailure;
     const bool png = EndsWithIgnoringCase(output, ".png");
     if (!png && !EndsWithIgnoringCase(output, ".bmp"))
         return ReportUsageError(kName, "cannot write '" + output + "': only .bmp and .png output are supported");

@@ -30,6 +30,8 @@ public:
     ~ZELUnzippingInputStream() override;
 
     void open(const ZELString& name, const ZELString& password);
+    // Opens the entry the archive handle holds as current.
+    void openCurrent(const ZELString& password);
     // Hands the stream the descriptor it reads from; with `owns` it deletes
     // it (closing the archive) when it is deleted itself.
     void attachDescriptor(ZELZipFileDescriptor* descriptor, bool owns);

@@ -23,6 +23,7 @@ enum class ZipErrorKind {
     TooLong,        // the entry inflates past its declared size
     FormatLimit,    // what is being written does not fit the 32-bit format
     Io,             // the byte source or sink failed
+    Ambiguous,      // a name matches two different entries loosely
     Internal        // the compression library failed unexpectedly
 };
 

@@ -57,6 +57,11 @@ public:
     // Not owned; may be null.
     void setObserver(ZELWriteObserver* observer) { m_observer = observer; }
 
+    // After write() failed: the section whose resource could not be read
+    // (the fault then lies with where the section came from, not with the
+    // package being written), or null.
+    ZELSection* failedSourceSection() const { return m_failedSource; }
+
 protected:
     void _ensureManifest();
     void _serializeResource(const ZELCore::ZELString& sectionName, ZELResource* resource);
@@ -90,6 +95,8 @@ private:
     ZELEntryNames m_names;
 
     ZELWriteObserver* m_observer = nullptr;
+    ZELSection* m_writingSection = nullptr;
+    ZELSection* m_failedSource = nullptr;
     uint64_t m_bytesDone = 0;
     uint64_t m_bytesTotal = 0;
     uint32_t m_resourcesDone = 0;

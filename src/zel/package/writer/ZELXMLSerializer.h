@@ -36,6 +36,9 @@ public:
     void attach(ZELCore::ZELOutputStream* stream);
     // Flushes everything written so far into the stream and lets it go.
     void detach();
+    // Lets the stream go without writing what is still held: for when the
+    // stream failed or is about to be destroyed on an error path.
+    void abandon();
 
     void startElement(const ZELCore::ZELString& name, const ZELCore::ZELString& prefix);
     void addAttribute(const ZELCore::ZELString& name, const ZELCore::ZELString& value,
