@@ -121,6 +121,23 @@ class ThumbnailerTest(unittest.TestCase):
         self.assertIn("no usable thumbnail", r.stderr)
         self.assertFalse(os.path.exists(out))
 
+    def test_writes_into_the_output_file_its_caller_holds_open(self):
+        # As tumbler does: make OUTPUT, keep it open, read the picture back
+        # through that handle once the thumbnailer is done.
+        out = os.path.join(self.dir, "held.png")
+        with open(out, "wb") as f:
+            f.write(b"old contents, longer than nothing" * 100)
+        with open(out, "rb") as held:
+            before = os.fstat(held.fileno()).st_ino
+            r = self.run_staged(128, self.package, out)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(os.stat(out).st_ino, before, "the same file, not a new one renamed over it")
+            with Image.open(held) as im:
+                self.assertEqual(im.size, (128, 64))
+        with open(out, "rb") as f:
+            self.assertTrue(f.read().endswith(b"IEND\xaeB`\x82"), "truncated: nothing old after the picture")
+        self.assertEqual([f for f in os.listdir(self.dir) if f.startswith("zel-thumbnailer-")], [])
+
     def test_hostile_inputs_exit_cleanly_and_quickly(self):
         hostile = os.path.join(self.dir, "hostile")
         os.makedirs(hostile, exist_ok=True)
