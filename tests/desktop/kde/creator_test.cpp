@@ -41,10 +41,13 @@ QImage Rgb(const QImage& image) {
 
 }  // namespace
 
+// The build's plugin, or an installed one (ZEL_KDE_PLUGINDIR_UNDER_TEST).
 TEST(ZelThumbnailPlugin, IsFoundForTheZelTypeWithItsMetadata) {
     const KPluginMetaData md = FindZelPlugin();
     ASSERT_TRUE(md.isValid()) << "zelthumbnail is not in kf5/thumbcreator";
-    EXPECT_TRUE(md.fileName().startsWith(QStringLiteral(ZEL_KDE_BUILD_PLUGINDIR))) << qPrintable(md.fileName());
+    const QString folder =
+        qEnvironmentVariable("ZEL_KDE_PLUGINDIR_UNDER_TEST", QStringLiteral(ZEL_KDE_BUILD_PLUGINDIR));
+    EXPECT_TRUE(md.fileName().startsWith(folder + QLatin1Char('/'))) << qPrintable(md.fileName());
     EXPECT_TRUE(md.mimeTypes().contains(QStringLiteral("application/x-zel")));
     EXPECT_TRUE(md.value(QStringLiteral("IgnoreMaximumSize"), false));
     EXPECT_GE(md.value(QStringLiteral("ThumbnailerVersion")).toInt(), 1);
