@@ -12,9 +12,9 @@ foreach(dir ZEL_BINDIR ZEL_DATADIR)
 endforeach()
 set(ZEL_THUMBNAILER_PATH "${ZEL_BINDIR}/zel-thumbnailer")
 
-# Desktop files double a percent sign; an Exec argument with blanks is
-# quoted. Characters that would need escaping inside the quotes are refused
-# rather than written wrongly.
+# An Exec argument with blanks is quoted. A path with a character that
+# would need escaping there (quotes, backslash, dollar, backtick, percent)
+# is refused rather than written wrongly.
 if(ZEL_THUMBNAILER_PATH MATCHES "[\"`$\\\\%\n]")
   message(FATAL_ERROR "zel.thumbnailer: cannot name '${ZEL_THUMBNAILER_PATH}' in a desktop entry")
 endif()
