@@ -8,6 +8,8 @@ namespace ZELDesktop {
 // zel-thumbnailer gives for the larger side of the asked box. The
 // thumbnailer runs as a child process, so that a package that crashes or
 // hangs the decoding costs one thumbnail, never the worker loading us.
+// Raise ThumbnailerVersion in zelthumbnail.json whenever the pictures
+// change: KDE then makes the thumbnails it has cached again.
 class ZelThumbnailCreator : public KIO::ThumbnailCreator {
     Q_OBJECT
 public:
