@@ -96,6 +96,10 @@ bool SetUpEnvironment() {
     if (!QFile::copy(QStringLiteral(ZEL_SOURCE_DIR "/data/zel-mime.xml"),
                      base + QStringLiteral("/data/mime/packages/zel.xml")))
         return false;
+    // Every package is above this preview size limit; the plugin's metadata
+    // lets its previews through anyway, as packages are often large.
+    if (!WriteFile(base + QStringLiteral("/config/kdeglobals"), "[PreviewSettings]\nMaximumSize=1024\n"))
+        return false;
     qputenv("TMPDIR", QFile::encodeName(base + QStringLiteral("/tmp")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(base + QStringLiteral("/cache")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));

@@ -11,7 +11,8 @@ namespace ZELDesktopTest {
 
 // Points TMPDIR, the XDG folders and the MIME data at a new private folder
 // (removed by TearDownEnvironment), before the application object exists:
-// KIO's workers inherit them. The data folders carry our MIME type.
+// KIO's workers inherit them. The data folders carry our MIME type, and
+// the configuration a preview size limit below every package's size.
 bool SetUpEnvironment();
 void TearDownEnvironment();
 
