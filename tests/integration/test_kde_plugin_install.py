@@ -43,8 +43,10 @@ class KdePluginInstallTest(unittest.TestCase):
                 self.assertTrue(plugins[0].endswith(PLUGIN), plugins[0])
                 self.assertTrue(plugins[0].startswith(os.path.join(root, "lib")), plugins[0])
                 plugindir = plugins[0][: -len("/kf5/thumbcreator/zelthumbnail.so")]
+                # Qt's platform plugin keeps memory to its end: no leak
+                # search in sanitized builds.
                 env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QT_PLUGIN_PATH=plugindir,
-                           ZEL_KDE_PLUGINDIR_UNDER_TEST=plugindir)
+                           ZEL_KDE_PLUGINDIR_UNDER_TEST=plugindir, ASAN_OPTIONS="detect_leaks=0")
                 r = subprocess.run([TESTS, "--gtest_filter=ZelThumbnailPlugin.*"], capture_output=True, text=True,
                                    timeout=300, env=env)
                 self.assertEqual(r.returncode, 0, r.stdout[-3000:] + r.stderr[-2000:])

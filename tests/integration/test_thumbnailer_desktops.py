@@ -223,8 +223,10 @@ class GnomeFactoryTest(unittest.TestCase):
             client += [uri(p), o]
         # No TMPDIR: the factory passes it into the sandbox, where a folder
         # of ours would not exist; there the sandbox's /tmp is the caller's.
+        # LeakSanitizer, in sanitized builds, needs ptrace, which the
+        # sandbox's seccomp filter forbids.
         env = {"PATH": "/usr/bin:/bin", "HOME": self.dir, "XDG_DATA_DIRS": data_dirs,
-               "XDG_CACHE_HOME": os.path.join(self.dir, "cache")}
+               "XDG_CACHE_HOME": os.path.join(self.dir, "cache"), "ASAN_OPTIONS": "detect_leaks=0"}
         if in_usr_local:
             # $0 is the staged /usr/local; the rest is the client.
             script = 'mount -t tmpfs tmpfs /usr/local && cp -a "$0"/. /usr/local/ && exec "$@"'
