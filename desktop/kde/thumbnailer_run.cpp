@@ -1,5 +1,7 @@
 #include "thumbnailer_run.h"
 
+#include "zelplatform/process_group.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +14,13 @@
 namespace ZELDesktop {
 
 namespace {
+
+// The thumbnailer leads a process group of its own, so that stopping it
+// also stops the copies of itself it decodes in.
+class GroupLeadingProcess : public QProcess {
+protected:
+    void setupChildProcess() override { zelplatform::leadNewProcessGroup(); }
+};
 
 Q_LOGGING_CATEGORY(lcThumbnail, "zel.thumbnail", QtWarningMsg)
 
@@ -31,7 +40,7 @@ QImage RunThumbnailer(const QString& program, const QString& input, int size, st
     }
     output.close();
 
-    QProcess child;
+    GroupLeadingProcess child;
     child.setProgram(program);
     child.setArguments({QStringLiteral("-s"), QString::number(size), input, output.fileName()});
     child.setStandardInputFile(QProcess::nullDevice());
@@ -45,6 +54,7 @@ QImage RunThumbnailer(const QString& program, const QString& input, int size, st
     }
     const qint64 left = std::max<qint64>(timeLimit.count() - clock.elapsed(), 1);
     if (!child.waitForFinished(int(left))) {
+        zelplatform::killProcessGroup(child.processId());
         child.kill();
         child.waitForFinished(-1);
         qCWarning(lcThumbnail) << input << ": no thumbnail within" << timeLimit.count() << "ms";

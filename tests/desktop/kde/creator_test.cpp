@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -33,6 +35,22 @@ std::unique_ptr<KIO::ThumbnailCreator> MakeCreator() {
 
 KIO::ThumbnailResult Ask(KIO::ThumbnailCreator& creator, const QUrl& url, QSize box, qreal dpr = 1) {
     return creator.create(KIO::ThumbnailRequest(url, box, QStringLiteral("application/x-zel"), dpr, 0));
+}
+
+// Whether the process numbered `pid` is gone, or only a zombie for lack
+// of a reaper, within two seconds.
+bool EndsSoon(const QByteArray& pid) {
+    for (int i = 0; i < 200; ++i) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray fields = stat.readAll();
+        const int end = fields.lastIndexOf(')');
+        if (end >= 0 && fields.mid(end + 2, 1) == "Z")
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
 }
 
 QImage Rgb(const QImage& image) {
@@ -127,6 +145,12 @@ TEST(ThumbnailerRun, TurnsACrashOrAHangOfTheChildIntoNoPicture) {
     clock.start();
     EXPECT_TRUE(ZELDesktop::RunThumbnailer(program, folder + "/hang.zel", 64, std::chrono::milliseconds(300)).isNull());
     EXPECT_LT(clock.elapsed(), 3000);
+    // The copy the hanging thumbnailer made of itself is stopped with it.
+    QFile pidFile(folder + "/hang.zel.pid");
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const QByteArray copy = pidFile.readAll().trimmed();
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_TRUE(EndsSoon(copy)) << "process " << copy.constData() << " is still running";
     const QImage after = ZELDesktop::RunThumbnailer(program, folder + "/good.zel", 64, std::chrono::seconds(10));
     ASSERT_FALSE(after.isNull());
     EXPECT_EQ(Rgb(after), Rgb(ThumbnailerPicture(folder + "/good.zel", 64)));
