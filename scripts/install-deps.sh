@@ -24,6 +24,10 @@ packages=(
   python3 python3-pil unzip zip imagemagick pngcheck netpbm libtiff-tools
   geotiff-bin libjpeg-turbo-progs gifsicle giflib-tools bubblewrap
   shared-mime-info locales
+  # the KDE thumbnail plugin, and the thumbnail worker its tests run it in
+  libkf5kio-dev extra-cmake-modules qtbase5-dev kio-extras
+  # the desktops' thumbnailer services the tests hand our entry to
+  dbus-daemon tumbler python3-gi gir1.2-gnomedesktop-3.0
   # peers of the benchmarks
   libvips-tools libgdk-pixbuf2.0-bin hyperfine
   # the Debian package, its man pages and completion, and their checks

@@ -9,9 +9,11 @@
 #include "zel_version.h"
 
 #include "zelcore/ZELString.h"
+#include "zelplatform/files.h"
 #include "zelshell/imaging_session.h"
 #include "zelshell/thumbnail.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +76,47 @@ int fail(const std::string& file, const std::string& message) {
     return kExitFailure;
 }
 
+// Copies the finished picture into OUTPUT itself, truncating it, instead of
+// renaming a new file over it: callers such as tumbler create OUTPUT, keep
+// it open and read the picture back through their own handle.
+bool CopyInto(const std::string& picture, const std::string& output, std::string& error) {
+    std::FILE* in = zelplatform::openFile(picture, "rb");
+    if (!in) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::FILE* out = zelplatform::openFile(output, "wb");
+    if (!out) {
+        error = std::strerror(errno);
+        std::fclose(in);
+        return false;
+    }
+    char buffer[65536];
+    bool ok = true;
+    for (std::size_t n; ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        ok = std::fwrite(buffer, 1, n, out) == n;
+    ok = ok && !std::ferror(in);
+    if (!ok)
+        error = std::strerror(errno ? errno : EIO);
+    std::fclose(in);
+    if (std::fclose(out) != 0 && ok) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    return ok;
+}
+
+bool WriteOutput(const std::string& output, const zelplatform::Bitmap& picture, std::string& error) {
+    const std::string scratch = zelplatform::createTemporaryFile("zel-thumbnailer-");
+    if (scratch.empty()) {
+        error = "cannot create a temporary file";
+        return false;
+    }
+    const bool ok = zeltool::WritePicturePng(scratch, picture, error) && CopyInto(scratch, output, error);
+    zelplatform::removeFile(scratch);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,7 +168,7 @@ int main(int argc, char** argv) {
     if (!picture)
         return fail(input, "out of memory");
     std::string error;
-    if (!zeltool::WritePicturePng(output, *picture, error))
+    if (!WriteOutput(output, *picture, error))
         return fail(output, error);
     return kExitSuccess;
 }
