@@ -119,6 +119,11 @@ class FileReadDescriptorImp : public FileReadDescriptorRep {
   // ReducedDecodeInterface) that still covers `minimum` on both sides;
   // createRowProvider() when there is none.
   RowProviderInterface* createReducedRowProvider(const Size& minimum);
+  // The frame's size at 1/denominator (2, 4 or 8); false when it has none.
+  bool reducedSize(int32_t denominator, Size& out);
+  // Rows decoded at 1/denominator; createRowProvider() when the frame has
+  // no such size.
+  RowProviderInterface* createReducedRowProviderAt(int32_t denominator);
 
  private:
   ReadImageFileFrameInterface& requireFrame();
@@ -174,6 +179,9 @@ class FileReadDescriptor {
   // As FileReadDescriptorImp::createReducedRowProvider; other
   // representations give createRowProvider().
   RowProviderInterface* createReducedRowProvider(const Size& minimum);
+  // As the representation's; false and createRowProvider() for others.
+  bool reducedSize(int32_t denominator, Size& out);
+  RowProviderInterface* createReducedRowProviderAt(int32_t denominator);
   bool readFileFlag() const { return rep_->readFileFlag(); }
   FileSpecifier getReadFileSpecifier() const { return rep_->getReadFileSpecifier(); }
 

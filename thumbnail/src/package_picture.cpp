@@ -1,21 +1,18 @@
-#include "package_thumbnail.h"
+#include "package_picture.h"
 
-#include "zelshell/image_bitmap.h"
-#include "zelshell/thumbnail_limits.h"
+#include "decode_picture.h"
 #include "zel/package/ZELManifest.h"
 #include "zel/package/ZELResource.h"
 #include "zel/package/ZELSection.h"
 #include "zel/package/reader/ZELPackageReader.h"
 #include "zelcore/ZELFile.h"
 #include "zelplatform/files.h"
-#include "zelplatform/handles.h"
-#include "tessa/session/exceptions.h"
 
 #include <cstdio>
 #include <memory>
 #include <new>
 
-namespace ZELShell {
+namespace ZELThumbnail {
 
 namespace {
 
@@ -51,35 +48,13 @@ CopyResult copyToFile(ZELCore::ZELInputStream& stream, const std::string& file, 
     return std::fclose(out.release()) == 0 ? CopyResult::Copied : CopyResult::CannotWrite;
 }
 
-// The scratch file decoded, or null when it is no picture the imaging
-// library reads. A picture that is recognised but damaged counts as
-// undecodable, like one that is not recognised.
-zelplatform::BitmapPtr decode(const ZELCore::ZELString& file, std::int32_t boxWidth, std::int32_t boxHeight) {
-    HBITMAP bitmap = nullptr;
-    HRESULT hr;
-    try {
-        // A null context: the screen.
-        hr = boxWidth > 0 && boxHeight > 0 ? CreateThumbnailBitmapFromFile(&bitmap, file, nullptr, boxWidth, boxHeight)
-                                           : CreateBitmapFromFile(&bitmap, file, nullptr);
-    } catch (Tessa::TESSAException* e) {
-        delete e;
-        hr = E_FAIL;
-    } catch (const std::bad_alloc&) {
-        hr = E_OUTOFMEMORY;
-    }
-    zelplatform::BitmapPtr picture = zelplatform::adoptHandle(bitmap);
-    return SUCCEEDED(hr) ? std::move(picture) : nullptr;
-}
-
 }  // namespace
 
-zelplatform::BitmapPtr ReadPackageThumbnail(const ZELCore::ZELString& path, const std::string& scratchFile,
-                                            std::int32_t boxWidth, std::int32_t boxHeight) {
+std::optional<Picture> ReadPackagePicture(const ThumbnailRequest& request, const std::string& scratchFile) {
     const ZELCore::ZELString thumbnailRole(u"thumbnail");
-    const ZELCore::ZELString scratchName(scratchFile.c_str());
-    const std::uint64_t maxBytes = GetThumbnailLimits().maxResourceBytes;
+    const std::uint64_t maxBytes = request.limits.maxResourceBytes;
 
-    ZELCore::ZELFile file(path);
+    ZELCore::ZELFile file(ZELCore::ZELString(request.path.c_str()));
     ZELToolkit::ZELPackageReader reader(file, ZELCore::ZELString(u""));
     ZELToolkit::ZELManifest* manifest = reader.getManifest();
 
@@ -98,14 +73,14 @@ zelplatform::BitmapPtr ReadPackageThumbnail(const ZELCore::ZELString& path, cons
                 continue;
             case CopyResult::ReadBrokeOff:
             case CopyResult::CannotWrite:
-                return nullptr;
+                return std::nullopt;
             }
             stream.reset();
-            if (zelplatform::BitmapPtr picture = decode(scratchName, boxWidth, boxHeight))
+            if (std::optional<Picture> picture = DecodePictureFile(scratchFile, request))
                 return picture;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-}  // namespace ZELShell
+}  // namespace ZELThumbnail

@@ -1,0 +1,150 @@
+#include "decode_picture.h"
+
+#include "fitted_rows.h"
+#include "resample_rows.h"
+#include "zelthumbnail/plan.h"
+#include "zelthumbnail/road.h"
+
+#include "tessa/descriptor/file_read_descriptor.h"
+#include "tessa/model/data_model.h"
+#include "tessa/rows/data_buffer.h"
+#include "tessa/rows/promote_data_model.h"
+#include "tessa/rows/reorient_filter.h"
+#include "tessa/rows/row_skipping.h"
+#include "tessa/session/exceptions.h"
+#include "tessa/support/checked.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+namespace ZELThumbnail {
+
+namespace {
+
+using RowsPtr = std::unique_ptr<Tessa::RowProviderInterface>;
+
+// The bound as the road has always counted it: turning rows upright holds
+// three copies of the decode; a decode otherwise counts as a bitmap row
+// (rounded to 4 bytes) and a work row per picture row.
+bool uprightFits(const Tessa::RowProviderInterface& rows, const ThumbnailLimits& limits) {
+    std::int64_t copy = 0, copies = 0;
+    return Tessa::checkedMul(rows.size().height, rows.bytesPerRow(), copy) &&
+           Tessa::checkedMul(copy, 3, copies) && std::uint64_t(copies) <= limits.maxDecodedBytes;
+}
+
+bool decodeFits(const Tessa::RowProviderInterface& rows, const ThumbnailLimits& limits) {
+    const std::int64_t rowBytes = rows.bytesPerRow();
+    std::int64_t bytes = 0;
+    return rows.size().height >= 1 && rows.size().width >= 1 && rowBytes >= 1 &&
+           Tessa::checkedMul(std::int64_t(rows.size().height), (rowBytes + 3) / 4 * 4 + rowBytes, bytes) &&
+           std::uint64_t(bytes) <= limits.maxDecodedBytes;
+}
+
+// RGBA pixels over the white ground, as RGB.
+void overWhite(const std::uint8_t* rgba, std::int32_t pixels, std::uint8_t* rgb) {
+    for (std::int32_t x = 0; x < pixels; ++x, rgba += 4, rgb += 3) {
+        const std::uint32_t a = rgba[3];
+        if (a == 255) {
+            rgb[0] = rgba[0];
+            rgb[1] = rgba[1];
+            rgb[2] = rgba[2];
+        } else {
+            const std::uint32_t ground = 255 * (255 - a) + 127;
+            rgb[0] = std::uint8_t((rgba[0] * a + ground) / 255);
+            rgb[1] = std::uint8_t((rgba[1] * a + ground) / 255);
+            rgb[2] = std::uint8_t((rgba[2] * a + ground) / 255);
+        }
+    }
+}
+
+// Streams the rows into the fitted picture.
+std::optional<Picture> fitRows(RowsPtr rows, const ThumbnailPlan& plan) {
+    const std::int32_t kind = rows->dataModel().colourKind();
+    if (kind < Tessa::kColourRgb || kind > Tessa::kColourBitonal)
+        return std::nullopt;
+    const PictureSize fitted{plan.fit.fittedWidth, plan.fit.fittedHeight};
+    const Tessa::Size size = rows->size();
+    // Nearest pixel picks its rows and columns before any conversion, so
+    // that rows nobody samples are skipped by the decoder where it can.
+    if (plan.nearest && FittedRows::CanFitRows(*rows) && fitted.width <= size.width &&
+        fitted.height <= size.height && (fitted.width < size.width || fitted.height < size.height))
+        rows.reset(new FittedRows(rows.release(), Tessa::Size{fitted.width, fitted.height}));
+    if (kind != Tessa::kColourRgb)
+        rows.reset(new TessaFilters::PromoteDataModel(rows.release(), Tessa::RgbModel(32)));
+    if (rows->dataModel().bitsPerPixel() != 32)
+        return std::nullopt;
+
+    const PictureSize from{rows->size().width, rows->size().height};
+    Picture picture = WhitePicture(fitted.width, fitted.height);
+    ResampleRows resample(from, fitted, plan.nearest);
+    Tessa::DataBuffer buffer(std::int32_t(rows->bytesPerRow()));
+    std::vector<std::uint8_t> rgb(std::size_t(from.width) * 3);
+    const std::int32_t pixels = std::min(from.width, buffer.size() / 4);
+    auto* skipper = dynamic_cast<Tessa::RowSkippingInterface*>(rows.get());
+    for (std::int32_t y = 0; y < from.height && rows->rowsRemaining() > 0; ++y) {
+        if (skipper && !resample.wantsRow(y)) {
+            skipper->skipNextRow();
+            resample.skipRow(picture);
+            continue;
+        }
+        rows->getNextRow(buffer);
+        overWhite(buffer.data(), pixels, rgb.data());
+        resample.addRow(rgb.data(), picture);
+    }
+    return picture;
+}
+
+std::optional<Picture> decodeOpen(Tessa::FileReadDescriptor& descriptor, const ThumbnailRequest& request) {
+    const Tessa::Size stored = descriptor.size();
+    PictureSize reduced[3];
+    if (request.decode == ThumbnailDecode::kReduced) {
+        for (int i = 0; i < 3; ++i) {
+            Tessa::Size size;
+            if (descriptor.reducedSize(2 << i, size))
+                reduced[i] = {size.width, size.height};
+        }
+    }
+    const ThumbnailPlan plan = PlanThumbnail({stored.width, stored.height}, descriptor.orientation(), reduced, request);
+    if (!PictureFits(plan.result.width, plan.result.height))
+        return std::nullopt;
+    RowsPtr rows(plan.denominator > 1 ? descriptor.createReducedRowProviderAt(plan.denominator)
+                                      : descriptor.createRowProvider());
+    if (!rows)
+        return std::nullopt;
+    if (plan.orientation != 0) {
+        // Rows stored in another order are turned upright first, or the
+        // thumbnail would show upside down, mirrored or on its side.
+        if (!uprightFits(*rows, request.limits))
+            return std::nullopt;
+        rows.reset(new Tessa::ReorientFilter(rows.release(), plan.orientation));
+    }
+    if (!decodeFits(*rows, request.limits))
+        return std::nullopt;
+    std::optional<Picture> fitted = fitRows(std::move(rows), plan);
+    if (!fitted)
+        return std::nullopt;
+    return PlacePicture(*fitted, plan);
+}
+
+}  // namespace
+
+std::optional<Picture> DecodePictureFile(const std::string& path, const ThumbnailRequest& request) {
+    const Tessa::FileSpecifier specifier = Tessa::FileSpecifier::forPath(path);
+    if (Tessa::FileReadDescriptor::identifyFormat(specifier, nullptr) != Tessa::kReadable)
+        return std::nullopt;
+    try {
+        Tessa::FileReadDescriptor descriptor(specifier);
+        std::optional<Picture> picture = decodeOpen(descriptor, request);
+        descriptor.close();
+        return picture;
+    } catch (Tessa::TESSAException* e) {
+        // Recognised but damaged counts as undecodable, like unrecognised.
+        delete e;
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace ZELThumbnail
