@@ -32,7 +32,7 @@ def main():
             jpeg = f.read()
         write_package(p("pkg.zel"), [("Sheet", ["thumb.jpg"])], {"thumb.jpg": jpeg})
 
-        subprocess.run([ZEL, "thumbnail", "--size", "256x192", p("pkg.zel"), p("reduced.png")], check=True)
+        subprocess.run([ZEL, "thumbnail", "--component", "--size", "256x192", p("pkg.zel"), p("reduced.png")], check=True)
         ref = subprocess.run(["djpeg", "-dct", "float", "-scale", "1/8", "-pnm", p("thumb.jpg")],
                              capture_output=True, check=True).stdout
         with open(p("ref.ppm"), "wb") as f:
@@ -49,8 +49,8 @@ def main():
 
         for box in ((256, 192), (100, 100), (300, 120)):
             arg = f"{box[0]}x{box[1]}"
-            subprocess.run([ZEL, "thumbnail", "--size", arg, p("pkg.zel"), p("r.png")], check=True)
-            subprocess.run([ZEL, "thumbnail", "--size", arg, "--full-decode", p("pkg.zel"), p("f.png")], check=True)
+            subprocess.run([ZEL, "thumbnail", "--component", "--size", arg, p("pkg.zel"), p("r.png")], check=True)
+            subprocess.run([ZEL, "thumbnail", "--component", "--size", arg, "--full-decode", p("pkg.zel"), p("f.png")], check=True)
             want = fitted(box[0], box[1], w, h)[:2]
             sizes = (Image.open(p("r.png")).size, Image.open(p("f.png")).size)
             if sizes != (want, want):

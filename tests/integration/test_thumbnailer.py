@@ -94,9 +94,12 @@ class ThumbnailerTest(unittest.TestCase):
             self.assertEqual(png_header(path)[2], 0, "not interlaced")
             rgb = im.convert("RGB")
             self.assertEqual(rgb.getpixel((size - 1, 0)), (20, 120, 220))
-            # Nearest pixel: the red half-row lands on row size / 4.
-            self.assertEqual(rgb.getpixel((0, size // 4)), (255, 0, 0))
-            self.assertEqual(rgb.getpixel((size - 1, size // 4)), (20, 120, 220))
+            # Pixels averaged as Pillow's box filter does: the thin red
+            # half-row stays visible instead of being dropped or kept whole.
+            want = self.picture.resize(im.size, Image.BOX)
+            worst = max(abs(a - b) for p, q in zip(rgb.getdata(), want.getdata()) for a, b in zip(p, q))
+            self.assertLessEqual(worst, 2)
+            self.assertNotEqual(rgb.getpixel((0, size // 4)), (20, 120, 220))
 
     def test_runs_as_its_entry_says(self):
         for size in (128, 256):
