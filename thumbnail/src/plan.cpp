@@ -22,11 +22,15 @@ ThumbnailPlan PlanThumbnail(const PictureSize& stored, std::int32_t orientation,
     plan.nearest = request.layout == ThumbnailLayout::kComponent;
 
     if (request.decode == ThumbnailDecode::kReduced && reduced) {
+        // Averaging after a reduced decode averages blocks that do not line
+        // up with its own; keeping at least twice the fitted size leaves
+        // that error small. Nearest pixel needs only to cover the fit.
+        const std::int64_t margin = plan.nearest ? 1 : 2;
         // The smallest reduction first: 1/8, then 1/4, then 1/2.
         for (int i = 2; i >= 0; --i) {
             const PictureSize size = turned(reduced[i], plan.orientation);
-            if (size.width < 1 || size.height < 1 || size.width < plan.fit.fittedWidth ||
-                size.height < plan.fit.fittedHeight ||
+            if (size.width < 1 || size.height < 1 || size.width < margin * plan.fit.fittedWidth ||
+                size.height < margin * plan.fit.fittedHeight ||
                 FitThumbnail(size.width, size.height, request.boxWidth, request.boxHeight) != plan.fit)
                 continue;
             plan.denominator = 2 << i;

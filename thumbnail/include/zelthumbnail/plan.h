@@ -31,7 +31,8 @@ inline bool ExchangesSides(std::int32_t orientation) { return orientation >= 4 &
 // The plan for a picture stored as `stored` in `orientation`. `reduced[i]`
 // is the stored size of the decode at 1/(2 << i), or 0 x 0 where the
 // format has none. A reduced decode is chosen only where it still covers
-// the fitted size and fits the box exactly as the full picture does.
+// the fitted size (twice over where the picture is averaged) and fits the
+// box exactly as the full picture does.
 ThumbnailPlan PlanThumbnail(const PictureSize& stored, std::int32_t orientation, const PictureSize reduced[3],
                             const ThumbnailRequest& request);
 
