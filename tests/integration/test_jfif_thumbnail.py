@@ -1,7 +1,9 @@
 """zel thumbnail and zel-thumbnailer of a package whose thumbnail is a
-JPEG: decoded at 1/8 they give exactly djpeg's 1/8 pixels; with
---full-decode the same size and margins."""
+JPEG: the component's picture decoded at 1/8 is exactly djpeg's 1/8
+pixels; the thumbnailer's averages djpeg's 1/4 as Pillow's box filter
+does; with --full-decode the same size and margins."""
 
+import io
 import os
 import subprocess
 import sys
@@ -41,8 +43,13 @@ def main():
             failures.append("the 256x192 thumbnail is not djpeg's 1/8")
 
         subprocess.run([THUMBNAILER, "-s", "256", p("pkg.zel"), p("t.png")], check=True)
-        if Image.open(p("t.png")).convert("RGB").tobytes() != Image.open(p("ref.ppm")).tobytes():
-            failures.append("zel-thumbnailer -s 256 is not djpeg's 1/8")
+        quarter = subprocess.run(["djpeg", "-dct", "float", "-scale", "1/4", "-pnm", p("thumb.jpg")],
+                                 capture_output=True, check=True).stdout
+        want = Image.open(io.BytesIO(quarter)).convert("RGB").resize((256, 192), Image.BOX)
+        got = Image.open(p("t.png")).convert("RGB")
+        if got.size != want.size or max(abs(a - b) for s, t in zip(got.getdata(), want.getdata())
+                                        for a, b in zip(s, t)) > 2:
+            failures.append("zel-thumbnailer -s 256 is not djpeg's 1/4 averaged")
         subprocess.run([THUMBNAILER, "--full-decode", "-s", "256", p("pkg.zel"), p("tf.png")], check=True)
         if Image.open(p("tf.png")).size != (256, 192):
             failures.append(f"zel-thumbnailer --full-decode: {Image.open(p('tf.png')).size}")

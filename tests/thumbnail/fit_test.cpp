@@ -135,7 +135,7 @@ TEST(PlanThumbnail, ReducesOnlyWhereTheFitStaysTheSame) {
         PictureSize decoded;
     } cases[] = {
         {256, ThumbnailDecode::kReduced, 0, 8, {512, 384}},
-        {600, ThumbnailDecode::kReduced, 0, 4, {1024, 768}},
+        {600, ThumbnailDecode::kReduced, 0, 2, {2048, 1536}},  // averaging keeps twice the fit
         {3000, ThumbnailDecode::kReduced, 0, 1, {4096, 3072}},  // 1/2 no longer covers the fit
         {256, ThumbnailDecode::kFull, 0, 1, {4096, 3072}},
         {256, ThumbnailDecode::kReduced, 5, 8, {384, 512}},      // on its side: sides exchanged
@@ -150,6 +150,10 @@ TEST(PlanThumbnail, ReducesOnlyWhereTheFitStaysTheSame) {
         EXPECT_EQ(plan.decoded.height, c.decoded.height);
         EXPECT_EQ(plan.result.width, ExchangesSides(c.orientation) ? c.box * 3 / 4 : c.box);
     }
+    // Nearest pixel only needs the fit covered.
+    const ThumbnailPlan component = PlanThumbnail(stored, 0, reduced, Box(600, 600, ThumbnailLayout::kComponent));
+    EXPECT_EQ(component.denominator, 4);
+    EXPECT_EQ(component.result.height, 450 + 75);
 }
 
 TEST(ThumbnailRequest, CrossesAsBytesWhole) {
