@@ -13,7 +13,7 @@ import sys
 import tempfile
 import unittest
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageDraw, ImageFilter, ImageOps
 
 sys.path.insert(0, os.path.dirname(__file__))
 from thumbnail_packages import fitted, image_bytes, write_package  # noqa: E402
@@ -150,6 +150,26 @@ class ThumbnailPicturesTest(unittest.TestCase):
                 self.assertLess(min(values), 100, "the lines are dark")
         got = self.zel(package, (60, 60))
         self.assertLessEqual(worst(got, flat.resize(got.size, Image.BOX)), 2)
+
+    def test_exif_orientation_turns_a_photograph_upright(self):
+        stored = drawing(320, 200).filter(ImageFilter.GaussianBlur(2))
+        ImageDraw.Draw(stored).rectangle((0, 0, 60, 40), fill=(255, 0, 0))  # marks the stored top left
+        for value in (3, 6, 8, 2):
+            with self.subTest(orientation=value):
+                exif = Image.Exif()
+                exif[0x0112] = value
+                out = io.BytesIO()
+                stored.save(out, "JPEG", quality=95, exif=exif.tobytes())
+                upright = ImageOps.exif_transpose(Image.open(io.BytesIO(out.getvalue()))).convert("RGB")
+                package = self.package(out.getvalue(), "t.jpg")
+                width, height, dx, dy = fitted(96, 96, *upright.size)
+                for options in ((), ("--component",)):
+                    got = self.zel(package, (96, 96), *options)
+                    if options:  # the component's margins come off; its pixels are picked, not averaged
+                        self.assertEqual(got.size, (width, height))
+                        got = got.crop((dx, dy, width, height))
+                    self.assertEqual(got.size, (width - dx, height - dy))
+                    self.assertGreaterEqual(psnr(got, upright.resize(got.size, Image.BOX)), 25 if options else 35)
 
     def test_padded_box_centres_the_picture(self):
         source = drawing(200, 100)
