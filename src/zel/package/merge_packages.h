@@ -6,8 +6,6 @@
 #include "zel/package/writer/ZELPackageWriter.h"
 #include "zelcore/ZELString.h"
 #include "zelplatform/com.h"
-#include "zelplatform/resource_library.h"
-#include "zelplatform/ui.h"
 
 #include <cstdint>
 #include <string>
@@ -49,19 +47,5 @@ ZELCore::ZELString WithPackageExtension(const ZELCore::ZELString& output);
 // succeeds. Never throws.
 MergeOutcome MergePackageFiles(const std::vector<ZELCore::ZELString>& inputs,
                                const ZELCore::ZELString& output, MergeObserver* observer = nullptr);
-
-// The merge as the component runs it: failures are shown as messages 120
-// and 115 (with the library's message after a blank line).
-HRESULT MergePackages(const std::vector<ZELCore::ZELString>& inputs,
-                          const ZELCore::ZELString& output, zelplatform::UserInterface& ui,
-                          const zelplatform::ResourceLibrary* resources);
-
-// The Merge command: proposes "merge.zel" (or "merge_1.zel" and so on) in
-// the folder of the first selected package, asks for the output with the
-// save dialog, merges, and opens the result. A cancelled dialog answers
-// success and does nothing.
-HRESULT RunMergeCommand(const std::vector<ZELCore::ZELString>& selected,
-                            zelplatform::UserInterface& ui,
-                            const zelplatform::ResourceLibrary* resources);
 
 }  // namespace ZELShell
