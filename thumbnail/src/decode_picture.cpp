@@ -41,20 +41,16 @@ bool decodeFits(const Tessa::RowProviderInterface& rows, const ThumbnailLimits& 
            std::uint64_t(bytes) <= limits.maxDecodedBytes;
 }
 
-// RGBA pixels over the white ground, as RGB.
-void overWhite(const std::uint8_t* rgba, std::int32_t pixels, std::uint8_t* rgb) {
-    for (std::int32_t x = 0; x < pixels; ++x, rgba += 4, rgb += 3) {
+// RGBA pixels over the white ground, in place (alpha left as it is).
+void overWhite(std::uint8_t* rgba, std::int32_t pixels) {
+    for (std::int32_t x = 0; x < pixels; ++x, rgba += 4) {
         const std::uint32_t a = rgba[3];
-        if (a == 255) {
-            rgb[0] = rgba[0];
-            rgb[1] = rgba[1];
-            rgb[2] = rgba[2];
-        } else {
-            const std::uint32_t ground = 255 * (255 - a) + 127;
-            rgb[0] = std::uint8_t((rgba[0] * a + ground) / 255);
-            rgb[1] = std::uint8_t((rgba[1] * a + ground) / 255);
-            rgb[2] = std::uint8_t((rgba[2] * a + ground) / 255);
-        }
+        if (a == 255)
+            continue;
+        const std::uint32_t ground = 255 * (255 - a) + 127;
+        rgba[0] = std::uint8_t((rgba[0] * a + ground) / 255);
+        rgba[1] = std::uint8_t((rgba[1] * a + ground) / 255);
+        rgba[2] = std::uint8_t((rgba[2] * a + ground) / 255);
     }
 }
 
@@ -79,8 +75,8 @@ std::optional<Picture> fitRows(RowsPtr rows, const ThumbnailPlan& plan) {
     Picture picture = WhitePicture(fitted.width, fitted.height);
     ResampleRows resample(from, fitted, plan.nearest);
     Tessa::DataBuffer buffer(std::int32_t(rows->bytesPerRow()));
-    std::vector<std::uint8_t> rgb(std::size_t(from.width) * 3);
-    const std::int32_t pixels = std::min(from.width, buffer.size() / 4);
+    if (buffer.size() / 4 < from.width)
+        return std::nullopt;
     auto* skipper = dynamic_cast<Tessa::RowSkippingInterface*>(rows.get());
     for (std::int32_t y = 0; y < from.height && rows->rowsRemaining() > 0; ++y) {
         if (skipper && !resample.wantsRow(y)) {
@@ -89,8 +85,8 @@ std::optional<Picture> fitRows(RowsPtr rows, const ThumbnailPlan& plan) {
             continue;
         }
         rows->getNextRow(buffer);
-        overWhite(buffer.data(), pixels, rgb.data());
-        resample.addRow(rgb.data(), picture);
+        overWhite(buffer.data(), from.width);
+        resample.addRow(buffer.data(), 4, picture);
     }
     return picture;
 }

@@ -44,12 +44,19 @@ AxisTaps AreaTaps(std::int32_t sourceLength, std::int32_t targetLength) {
         for (std::int32_t x = 0; x < n; ++x)
             w[x] = std::int32_t(0.5 + (total != 0 ? k[std::size_t(x)] / total : 0.0) * (1 << kWeightBits));
     }
+    taps.even = true;
+    for (std::int32_t i = 0; i < targetLength && taps.even; ++i) {
+        const std::int32_t* w = &taps.weights[std::size_t(i) * std::size_t(taps.stride)];
+        for (std::int32_t x = 1; x < taps.count[std::size_t(i)]; ++x)
+            taps.even = taps.even && w[x] == w[0];
+    }
     return taps;
 }
 
 AxisTaps NearestTaps(std::int32_t sourceLength, std::int32_t targetLength) {
     AxisTaps taps;
     taps.stride = 1;
+    taps.even = true;
     taps.first.resize(std::size_t(targetLength));
     taps.count.assign(std::size_t(targetLength), 1);
     taps.weights.assign(std::size_t(targetLength), 1 << kWeightBits);
@@ -65,6 +72,11 @@ ResampleRows::ResampleRows(const PictureSize& from, const PictureSize& to, bool 
     down_ = nearest ? NearestTaps(from.height, to.height) : AreaTaps(from.height, to.height);
     // An unchanged width copies rows across: both kinds of taps are then the identity.
     sameWidth_ = from.width == to.width;
+    summing_ = across_.even && down_.even;
+    for (std::int32_t i = 0; i + 1 < to.height && summing_; ++i)
+        summing_ = down_.first[std::size_t(i + 1)] >= down_.first[std::size_t(i)] + down_.count[std::size_t(i)];
+    for (std::int32_t i = 0; i < to.height && summing_; ++i)
+        summing_ = down_.count[std::size_t(i)] > 0 && down_.count[std::size_t(i)] <= (1 << 23);
     wanted_.assign(std::size_t(std::max(from.height, 0)), false);
     for (std::int32_t i = 0; i < to.height; ++i) {
         const std::int32_t* w = &down_.weights[std::size_t(i) * std::size_t(down_.stride)];
@@ -78,20 +90,84 @@ bool ResampleRows::wantsRow(std::int32_t y) const {
     return y >= 0 && y < from_.height && wanted_[std::size_t(y)];
 }
 
-void ResampleRows::addRow(const std::uint8_t* rgb, Picture& out) {
+void ResampleRows::addToSums(const std::uint8_t* pixels, int pixelBytes) {
+    if (!wantsRow(rowsSeen_))
+        return;
+    const std::size_t bytes = std::size_t(from_.width) * std::size_t(pixelBytes);
+    if (sumStep_ != pixelBytes) {
+        sumStep_ = pixelBytes;
+        columnSums_.assign(bytes, 0);
+    }
+    // Alpha (the fourth byte) is summed too: one plain loop over the row.
+    std::uint32_t* sums = columnSums_.data();
+    for (std::size_t i = 0; i < bytes; ++i)
+        sums[i] += pixels[i];
+}
+
+void ResampleRows::emitSummedRows(Picture& out) {
+    while (nextTarget_ < to_.height) {
+        const std::size_t t = std::size_t(nextTarget_);
+        if (down_.first[t] + down_.count[t] > rowsSeen_)
+            return;
+        const std::int64_t down = down_.weights[t * std::size_t(down_.stride)];
+        std::uint8_t* target = out.row(nextTarget_);
+        const std::size_t step = std::size_t(sumStep_);
+        for (std::int32_t x = 0; x < to_.width && sumStep_ > 0; ++x) {
+            const std::int32_t n = across_.count[std::size_t(x)];
+            const std::int64_t weight = down * across_.weights[std::size_t(x) * std::size_t(across_.stride)];
+            const std::uint32_t* p = columnSums_.data() + std::size_t(across_.first[std::size_t(x)]) * step;
+            std::int64_t r = 0, g = 0, b = 0;
+            for (std::int32_t k = 0; k < n; ++k, p += step) {
+                r += p[0];
+                g += p[1];
+                b += p[2];
+            }
+            constexpr int kShift = 2 * kWeightBits;
+            constexpr std::int64_t kRound = std::int64_t(1) << (kShift - 1);
+            target[3 * x] = std::uint8_t(std::min<std::int64_t>(255, (r * weight + kRound) >> kShift));
+            target[3 * x + 1] = std::uint8_t(std::min<std::int64_t>(255, (g * weight + kRound) >> kShift));
+            target[3 * x + 2] = std::uint8_t(std::min<std::int64_t>(255, (b * weight + kRound) >> kShift));
+        }
+        std::fill(columnSums_.begin(), columnSums_.end(), 0u);
+        ++nextTarget_;
+    }
+}
+
+void ResampleRows::addRow(const std::uint8_t* pixels, int pixelBytes, Picture& out) {
+    if (summing_) {
+        addToSums(pixels, pixelBytes);
+        ++rowsSeen_;
+        emitSummedRows(out);
+        return;
+    }
     std::vector<std::uint8_t> row(std::size_t(to_.width) * 3);
+    const std::size_t step = std::size_t(pixelBytes);
     if (sameWidth_) {
-        std::copy_n(rgb, row.size(), row.data());
+        for (std::int32_t x = 0; x < to_.width; ++x)
+            std::copy_n(pixels + std::size_t(x) * step, 3, &row[std::size_t(x) * 3]);
     } else {
         for (std::int32_t x = 0; x < to_.width; ++x) {
             const std::int32_t n = across_.count[std::size_t(x)];
             const std::int32_t* w = &across_.weights[std::size_t(x) * std::size_t(across_.stride)];
-            const std::uint8_t* p = rgb + std::size_t(across_.first[std::size_t(x)]) * 3;
+            const std::uint8_t* p = pixels + std::size_t(across_.first[std::size_t(x)]) * step;
             std::int32_t r = kHalf, g = kHalf, b = kHalf;
-            for (std::int32_t k = 0; k < n; ++k, p += 3) {
-                r += std::int32_t(p[0]) * w[k];
-                g += std::int32_t(p[1]) * w[k];
-                b += std::int32_t(p[2]) * w[k];
+            if (across_.even && n > 0) {
+                // Alike weights: sum first, weigh once (the same result).
+                std::int32_t sr = 0, sg = 0, sb = 0;
+                for (std::int32_t k = 0; k < n; ++k, p += step) {
+                    sr += p[0];
+                    sg += p[1];
+                    sb += p[2];
+                }
+                r += sr * w[0];
+                g += sg * w[0];
+                b += sb * w[0];
+            } else {
+                for (std::int32_t k = 0; k < n; ++k, p += step) {
+                    r += std::int32_t(p[0]) * w[k];
+                    g += std::int32_t(p[1]) * w[k];
+                    b += std::int32_t(p[2]) * w[k];
+                }
             }
             row[std::size_t(x) * 3] = clip8(r);
             row[std::size_t(x) * 3 + 1] = clip8(g);
@@ -104,6 +180,11 @@ void ResampleRows::addRow(const std::uint8_t* rgb, Picture& out) {
 }
 
 void ResampleRows::skipRow(Picture& out) {
+    if (summing_) {
+        ++rowsSeen_;
+        emitSummedRows(out);
+        return;
+    }
     held_.emplace_back();  // never read: no target row draws on it
     ++rowsSeen_;
     emitReadyRows(out);

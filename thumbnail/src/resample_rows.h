@@ -16,6 +16,7 @@ struct AxisTaps {
     std::vector<std::int32_t> count;    // how many follow it
     std::vector<std::int32_t> weights;  // `stride` per target cell
     std::int32_t stride = 0;
+    bool even = false;  // every cell's weights are alike (box shrinking, nearest pixel)
 };
 
 constexpr int kWeightBits = 22;
@@ -38,14 +39,20 @@ public:
     // Whether source row y contributes to any target row (rows that do not
     // may be skipped with skipRow).
     bool wantsRow(std::int32_t y) const;
-    // The next source row, from.width triples; finished rows go to `out`,
-    // which must be to.width x to.height.
-    void addRow(const std::uint8_t* rgb, Picture& out);
+    // The next source row, from.width pixels of `pixelBytes` (3 or 4) whose
+    // first three are red, green and blue; finished rows go to `out`, which
+    // must be to.width x to.height.
+    void addRow(const std::uint8_t* pixels, int pixelBytes, Picture& out);
     void skipRow(Picture& out);
     bool finished() const { return nextTarget_ >= to_.height; }
 
 private:
     void emitReadyRows(Picture& out);
+    // The fast road for alike weights and target rows that share no source
+    // row (shrinking): source rows are summed as they come, and each
+    // target row is weighed once, across, from the sums.
+    void addToSums(const std::uint8_t* pixels, int pixelBytes);
+    void emitSummedRows(Picture& out);
 
     PictureSize from_;
     PictureSize to_;
@@ -58,6 +65,9 @@ private:
     std::int32_t nextTarget_ = 0;
     bool sameWidth_ = false;
     std::vector<std::int32_t> sums_;
+    bool summing_ = false;
+    int sumStep_ = 0;                 // bytes per pixel of the summed rows
+    std::vector<std::uint32_t> columnSums_;
 };
 
 }  // namespace ZELThumbnail

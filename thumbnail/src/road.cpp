@@ -44,7 +44,7 @@ Picture LayOutPicture(const Picture& source, const ThumbnailRequest& request) {
     Picture fitted = WhitePicture(fittedSize.width, fittedSize.height);
     ResampleRows resample(size, fittedSize, plan.nearest);
     for (std::int32_t y = 0; y < source.height; ++y)
-        resample.addRow(source.row(y), fitted);
+        resample.addRow(source.row(y), 3, fitted);
     return PlacePicture(fitted, plan);
 }
 
