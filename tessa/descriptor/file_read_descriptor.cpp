@@ -343,6 +343,11 @@ FileReadDescriptor::FileReadDescriptor(const FileSpecifier& file)
   rep_->open(file, nullptr);
 }
 
+FileReadDescriptor::FileReadDescriptor(DataStreamInterface* stream, ImageFormatCodec* codec)
+    : rep_(std::make_unique<FileReadDescriptorImp>()) {
+  if (!rep_->openStream(stream, codec)) raise(kDescriptorNoFrame);
+}
+
 FileReadDescriptor::FileReadDescriptor(const FileReadDescriptor& other) {
   if (!dynamic_cast<const FileReadDescriptorImp*>(other.rep_.get()))
     raise(kDescriptorCopy, ExceptionText::kDescriptorCopy);

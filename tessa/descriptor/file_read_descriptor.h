@@ -144,6 +144,9 @@ class FileReadDescriptor {
  public:
   // Opens the file (frame 0 selected) or raises FileDescriptorException.
   explicit FileReadDescriptor(const FileSpecifier& file);
+  // Opens the stream (used, not owned) with `codec`, which must read
+  // streams, or raises FileDescriptorException code 6.
+  FileReadDescriptor(DataStreamInterface* stream, ImageFormatCodec* codec);
   FileReadDescriptor(const FileReadDescriptor& other);
   FileReadDescriptor& operator=(const FileReadDescriptor&) = delete;
   ~FileReadDescriptor();

@@ -5,6 +5,8 @@
 #include "zelthumbnail/plan.h"
 #include "zelthumbnail/road.h"
 
+#include "tessa/codecs/jfif/jfif_codec.h"
+#include "tessa/codecs/png/png_format_codec.h"
 #include "tessa/descriptor/file_read_descriptor.h"
 #include "tessa/model/data_model.h"
 #include "tessa/rows/data_buffer.h"
@@ -12,9 +14,11 @@
 #include "tessa/rows/reorient_filter.h"
 #include "tessa/rows/row_skipping.h"
 #include "tessa/session/exceptions.h"
+#include "tessa/session/session.h"
 #include "tessa/support/checked.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -123,24 +127,52 @@ std::optional<Picture> decodeOpen(Tessa::FileReadDescriptor& descriptor, const T
     return PlacePicture(*fitted, plan);
 }
 
-}  // namespace
-
-std::optional<Picture> DecodePictureFile(const std::string& path, const ThumbnailRequest& request) {
-    const Tessa::FileSpecifier specifier = Tessa::FileSpecifier::forPath(path);
-    if (Tessa::FileReadDescriptor::identifyFormat(specifier, nullptr) != Tessa::kReadable)
-        return std::nullopt;
+// Opens the descriptor and decodes; a picture the codec refuses or finds
+// damaged counts as undecodable, like one no codec recognises.
+template <typename Open>
+std::optional<Picture> decodeWith(const Open& open, const ThumbnailRequest& request) {
     try {
-        Tessa::FileReadDescriptor descriptor(specifier);
+        Tessa::FileReadDescriptor descriptor = open();
         std::optional<Picture> picture = decodeOpen(descriptor, request);
         descriptor.close();
         return picture;
     } catch (Tessa::TESSAException* e) {
-        // Recognised but damaged counts as undecodable, like unrecognised.
         delete e;
         return std::nullopt;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
+}
+
+}  // namespace
+
+Tessa::ImageFormatCodec* StreamCodecFor(const std::uint8_t* head, std::size_t size) {
+    static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static const std::uint8_t kJpeg[3] = {0xFF, 0xD8, 0xFF};
+    const bool png = size >= sizeof kPng && std::memcmp(head, kPng, sizeof kPng) == 0;
+    const bool jpeg = size >= sizeof kJpeg && std::memcmp(head, kJpeg, sizeof kJpeg) == 0;
+    Tessa::TESSASession* session = Tessa::TESSASession::instance();
+    if (!session || !(png || jpeg))
+        return nullptr;
+    for (std::int32_t i = 0; i < session->numFormatCodecs(); ++i) {
+        Tessa::ImageFormatCodec* codec = session->formatCodec(i);
+        if ((png && dynamic_cast<Tessa::PngFormatCodec*>(codec)) ||
+            (jpeg && dynamic_cast<Tessa::JfifFormatCodec*>(codec)))
+            return codec;
+    }
+    return nullptr;
+}
+
+std::optional<Picture> DecodePictureStream(Tessa::DataStreamInterface& stream, Tessa::ImageFormatCodec& codec,
+                                           const ThumbnailRequest& request) {
+    return decodeWith([&] { return Tessa::FileReadDescriptor(&stream, &codec); }, request);
+}
+
+std::optional<Picture> DecodePictureFile(const std::string& path, const ThumbnailRequest& request) {
+    const Tessa::FileSpecifier specifier = Tessa::FileSpecifier::forPath(path);
+    if (Tessa::FileReadDescriptor::identifyFormat(specifier, nullptr) != Tessa::kReadable)
+        return std::nullopt;
+    return decodeWith([&] { return Tessa::FileReadDescriptor(specifier); }, request);
 }
 
 }  // namespace ZELThumbnail

@@ -1,6 +1,7 @@
 #include "package_picture.h"
 
 #include "decode_picture.h"
+#include "inflate_ahead.h"
 #include "zel/package/ZELManifest.h"
 #include "zel/package/ZELResource.h"
 #include "zel/package/ZELSection.h"
@@ -11,12 +12,11 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace ZELThumbnail {
 
 namespace {
-
-constexpr std::uint32_t kCopyChunk = 16384;
 
 enum class CopyResult { Copied, ReadBrokeOff, TooLarge, CannotWrite };
 
@@ -24,35 +24,51 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Streams the resource to the scratch file in chunks, never holding it
-// whole. A stream that reports bytes but delivers none has broken off.
-CopyResult copyToFile(ZELCore::ZELInputStream& stream, const std::string& file, std::uint64_t maxBytes) {
-    if (stream.available() > maxBytes)
-        return CopyResult::TooLarge;
+bool writeFile(const std::string& file, const std::vector<std::uint8_t>& bytes) {
     std::unique_ptr<std::FILE, FileCloser> out(zelplatform::openFile(file, "wb"));
     if (!out)
-        return CopyResult::CannotWrite;
-    unsigned char chunk[kCopyChunk + 1];
-    std::uint64_t copied = 0;
-    while (stream.available() > 0) {
-        std::fill(chunk, chunk + sizeof chunk, 0);
-        const std::uint32_t n = stream.read(chunk, kCopyChunk);
-        if (n == 0)
-            return CopyResult::ReadBrokeOff;
-        copied += n;
-        if (copied > maxBytes)
-            return CopyResult::TooLarge;
-        if (std::fwrite(chunk, 1, n, out.get()) != n)
-            return CopyResult::CannotWrite;
+        return false;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size())
+        return false;
+    return std::fclose(out.release()) == 0;
+}
+
+// Reads one resource and decodes it: a PNG or JPEG from memory while the
+// entry is still being inflated, other formats from the scratch file once
+// the whole resource is in. The picture is kept only when the resource was
+// read whole.
+CopyResult readResource(ZELCore::ZELInputStream& stream, const std::string& scratchFile,
+                        const ThumbnailRequest& request, std::optional<Picture>& picture) {
+    InflateAhead entry(stream, request.limits.maxResourceBytes);
+    std::uint8_t head[8];
+    const std::size_t headBytes = entry.peek(head, sizeof head);
+    if (Tessa::ImageFormatCodec* codec = StreamCodecFor(head, headBytes)) {
+        picture = DecodePictureStream(entry, *codec, request);
+        const InflateAhead::Outcome outcome = entry.finish();
+        if (outcome != InflateAhead::Outcome::kComplete)
+            picture.reset();
+        return outcome == InflateAhead::Outcome::kComplete ? CopyResult::Copied
+               : outcome == InflateAhead::Outcome::kTooLarge ? CopyResult::TooLarge
+                                                             : CopyResult::ReadBrokeOff;
     }
-    return std::fclose(out.release()) == 0 ? CopyResult::Copied : CopyResult::CannotWrite;
+    switch (entry.finish()) {
+    case InflateAhead::Outcome::kComplete:
+        break;
+    case InflateAhead::Outcome::kTooLarge:
+        return CopyResult::TooLarge;
+    case InflateAhead::Outcome::kBrokeOff:
+        return CopyResult::ReadBrokeOff;
+    }
+    if (scratchFile.empty() || !writeFile(scratchFile, entry.bytes()))
+        return CopyResult::CannotWrite;
+    picture = DecodePictureFile(scratchFile, request);
+    return CopyResult::Copied;
 }
 
 }  // namespace
 
 std::optional<Picture> ReadPackagePicture(const ThumbnailRequest& request, const std::string& scratchFile) {
     const ZELCore::ZELString thumbnailRole(u"thumbnail");
-    const std::uint64_t maxBytes = request.limits.maxResourceBytes;
 
     ZELCore::ZELFile file(ZELCore::ZELString(request.path.c_str()));
     ZELToolkit::ZELPackageReader reader(file, ZELCore::ZELString(u""));
@@ -66,7 +82,8 @@ std::optional<Picture> ReadPackagePicture(const ThumbnailRequest& request, const
             std::unique_ptr<ZELCore::ZELInputStream> stream(resources->get()->getInputStream(false));
             if (!stream)
                 continue;
-            switch (copyToFile(*stream, scratchFile, maxBytes)) {
+            std::optional<Picture> picture;
+            switch (readResource(*stream, scratchFile, request, picture)) {
             case CopyResult::Copied:
                 break;
             case CopyResult::TooLarge:
@@ -75,8 +92,7 @@ std::optional<Picture> ReadPackagePicture(const ThumbnailRequest& request, const
             case CopyResult::CannotWrite:
                 return std::nullopt;
             }
-            stream.reset();
-            if (std::optional<Picture> picture = DecodePictureFile(scratchFile, request))
+            if (picture)
                 return picture;
         }
     }

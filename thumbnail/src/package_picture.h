@@ -8,8 +8,9 @@
 
 namespace ZELThumbnail {
 
-// ReadThumbnail for a package: each "thumbnail" resource is copied to
-// `scratchFile` in chunks and decoded from there.
+// ReadThumbnail for a package: each "thumbnail" resource is read into
+// memory while it is decoded (PNG and JPEG), or then written to
+// `scratchFile` and decoded from there (formats read from named files).
 std::optional<Picture> ReadPackagePicture(const ThumbnailRequest& request, const std::string& scratchFile);
 
 }  // namespace ZELThumbnail
