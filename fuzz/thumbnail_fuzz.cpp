@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const std::optional<ZELThumbnail::Picture> picture =
             ZELThumbnail::ReadThumbnail(request, road.dir.file("TempZELThumbnail"));
-        if (picture && picture->rgb.size() != std::size_t(picture->width) * std::size_t(picture->height) * 3)
+        if (picture && !picture->whole())
             std::abort();
     } catch (const ZELCore::ZELException&) {
         // A damaged package; the shell shows the fallback picture.

@@ -17,17 +17,8 @@ struct FitCase {
     std::int32_t fittedWidth, fittedHeight, offsetX, offsetY, resultWidth, resultHeight;
 };
 
-TEST(FitThumbnail, KeepsTheAspectAndCarriesOnlyLeftAndTopMargins) {
-    const FitCase cases[] = {
-        // box      source      fitted   offset  result
-        {96, 96, 200, 100, 96, 48, 0, 24, 96, 72},
-        {96, 96, 100, 200, 48, 96, 24, 0, 72, 96},
-        {96, 96, 300, 300, 96, 96, 0, 0, 96, 96},
-        {100, 50, 3, 1, 100, 33, 0, 8, 100, 41},    // 33.33 truncated
-        {100, 50, 2, 1, 100, 50, 0, 0, 100, 50},    // equal aspects take the height branch
-        {96, 96, 1, 1, 96, 96, 0, 0, 96, 96},       // enlarging
-        {10, 10, 3, 7, 4, 10, 3, 0, 7, 10},         // 4.28 truncated, odd margin halved down
-    };
+template <std::size_t N>
+void ExpectFits(const FitCase (&cases)[N]) {
     for (const FitCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "box " << c.boxWidth << "x" << c.boxHeight << ", source "
                                         << c.sourceWidth << "x" << c.sourceHeight);
@@ -41,6 +32,20 @@ TEST(FitThumbnail, KeepsTheAspectAndCarriesOnlyLeftAndTopMargins) {
     }
 }
 
+TEST(FitThumbnail, KeepsTheAspectAndCarriesOnlyLeftAndTopMargins) {
+    const FitCase cases[] = {
+        // box      source      fitted   offset  result
+        {96, 96, 200, 100, 96, 48, 0, 24, 96, 72},
+        {96, 96, 100, 200, 48, 96, 24, 0, 72, 96},
+        {96, 96, 300, 300, 96, 96, 0, 0, 96, 96},
+        {100, 50, 3, 1, 100, 33, 0, 8, 100, 41},    // 33.33 truncated
+        {100, 50, 2, 1, 100, 50, 0, 0, 100, 50},    // equal aspects take the height branch
+        {96, 96, 1, 1, 96, 96, 0, 0, 96, 96},       // enlarging
+        {10, 10, 3, 7, 4, 10, 3, 0, 7, 10},         // 4.28 truncated, odd margin halved down
+    };
+    ExpectFits(cases);
+}
+
 TEST(FitThumbnail, DegenerateBoxesAndVanishingSidesGiveAtLeastOnePixel) {
     const FitCase cases[] = {
         {0, 0, 200, 100, 1, 1, 0, 0, 1, 1},
@@ -52,17 +57,7 @@ TEST(FitThumbnail, DegenerateBoxesAndVanishingSidesGiveAtLeastOnePixel) {
         {96, 96, 0, 0, 96, 96, 0, 0, 96, 96},         // a source without pixels counts as 1x1
         {INT_MAX, 1, 1, 1, 1, 1, (INT_MAX - 1) / 2, 0, (INT_MAX - 1) / 2 + 1, 1},
     };
-    for (const FitCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "box " << c.boxWidth << "x" << c.boxHeight << ", source "
-                                        << c.sourceWidth << "x" << c.sourceHeight);
-        const ThumbnailFit fit = FitThumbnail(c.sourceWidth, c.sourceHeight, c.boxWidth, c.boxHeight);
-        EXPECT_EQ(fit.fittedWidth, c.fittedWidth);
-        EXPECT_EQ(fit.fittedHeight, c.fittedHeight);
-        EXPECT_EQ(fit.offsetX, c.offsetX);
-        EXPECT_EQ(fit.offsetY, c.offsetY);
-        EXPECT_EQ(fit.resultWidth(), c.resultWidth);
-        EXPECT_EQ(fit.resultHeight(), c.resultHeight);
-    }
+    ExpectFits(cases);
 }
 
 // A source of one dark colour, so that every white pixel of the result is

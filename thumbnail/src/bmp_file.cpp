@@ -1,4 +1,4 @@
-#include "zelthumbnail/picture_file.h"
+#include "picture_encoders.h"
 
 namespace ZELThumbnail {
 
@@ -18,13 +18,7 @@ constexpr std::uint32_t kHeaderBytes = 14 + 40;
 
 }  // namespace
 
-bool EncodeBmp(const Picture& picture, std::vector<std::uint8_t>& file, std::string& error) {
-    file.clear();
-    if (picture.width < 1 || picture.height < 1 ||
-        picture.rgb.size() != std::size_t(picture.width) * std::size_t(picture.height) * 3) {
-        error = "no picture to write";
-        return false;
-    }
+bool EncodeBmpFile(const Picture& picture, std::vector<std::uint8_t>& file, std::string& error) {
     const std::uint64_t stride = (std::uint64_t(picture.width) * 3 + 3) / 4 * 4;
     const std::uint64_t total = kHeaderBytes + stride * std::uint64_t(picture.height);
     if (total > 0xFFFFFFFFu) {

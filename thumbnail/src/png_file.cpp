@@ -1,4 +1,4 @@
-#include "zelthumbnail/picture_file.h"
+#include "picture_encoders.h"
 
 #include <png.h>
 
@@ -30,13 +30,7 @@ void onWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-bool EncodePng(const Picture& picture, std::vector<std::uint8_t>& file, std::string& error) {
-    file.clear();
-    if (picture.width < 1 || picture.height < 1 ||
-        picture.rgb.size() != std::size_t(picture.width) * std::size_t(picture.height) * 3) {
-        error = "no picture to write";
-        return false;
-    }
+bool EncodePngFile(const Picture& picture, std::vector<std::uint8_t>& file, std::string& error) {
     Output out{&file, {}};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, onError, onWarning);
     if (!png) {

@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         return fail(input, "no usable thumbnail");
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!ZELThumbnail::EncodePng(*picture, bytes, error) || !writeOutput(output, bytes, error))
+    if (!ZELThumbnail::EncodePicture(*picture, ZELThumbnail::PictureFormat::kPng, bytes, error) || !writeOutput(output, bytes, error))
         return fail(output, error);
     return kExitSuccess;
 }

@@ -155,7 +155,8 @@ int RunThumbnail(int argc, char** argv) {
 
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!(png ? ZELThumbnail::EncodePng(*picture, bytes, error) : ZELThumbnail::EncodeBmp(*picture, bytes, error))) {
+    if (!ZELThumbnail::EncodePicture(*picture, png ? ZELThumbnail::PictureFormat::kPng : ZELThumbnail::PictureFormat::kBmp,
+                                     bytes, error)) {
         ReportFileError(output, error);
         return kExitFailure;
     }

@@ -12,6 +12,11 @@ struct Picture {
     std::int32_t height = 0;
     std::vector<std::uint8_t> rgb;
 
+    // At least 1x1, with every pixel present.
+    bool whole() const {
+        return width >= 1 && height >= 1 && rgb.size() == std::size_t(width) * std::size_t(height) * 3;
+    }
+
     std::uint8_t* row(std::int32_t y) { return rgb.data() + std::size_t(y) * std::size_t(width) * 3; }
     const std::uint8_t* row(std::int32_t y) const {
         return rgb.data() + std::size_t(y) * std::size_t(width) * 3;

@@ -8,13 +8,15 @@
 
 namespace ZELThumbnail {
 
-// The picture as a PNG file of 8-bit RGB, packed for speed (zlib level 1,
-// each row filtered by its left neighbour). False with the reason in
-// `error` when libpng fails.
-bool EncodePng(const Picture& picture, std::vector<std::uint8_t>& file, std::string& error);
+enum class PictureFormat { kPng, kBmp };
 
-// The picture as an uncompressed 24-bit BMP file (rows bottom-up, padded
-// to 4 bytes). False for a picture whose file would pass 4 GiB.
-bool EncodeBmp(const Picture& picture, std::vector<std::uint8_t>& file, std::string& error);
+// The picture as a file:
+//  kPng  8-bit RGB, packed for speed (zlib level 1, each row filtered by
+//        its left neighbour);
+//  kBmp  uncompressed 24 bits (rows bottom-up, padded to 4 bytes).
+// False with the reason in `error` for a picture that is not whole, a BMP
+// that would pass 4 GiB, or a failure of libpng.
+bool EncodePicture(const Picture& picture, PictureFormat format, std::vector<std::uint8_t>& file,
+                   std::string& error);
 
 }  // namespace ZELThumbnail
