@@ -114,6 +114,24 @@ class ThumbnailerTest(unittest.TestCase):
         self.assertIn("no usable thumbnail", r.stderr)
         self.assertFalse(os.path.exists(out))
 
+    def test_writes_into_the_callers_output_file(self):
+        # The caller made OUTPUT (a desktop makes its own temporary file):
+        # the thumbnail goes into that very file, which is truncated first.
+        out = os.path.join(self.dir, "given.png")
+        with open(out, "wb") as f:
+            f.write(b"x" * 100000)
+        os.chmod(out, 0o640)
+        inode = os.stat(out).st_ino
+        r = self.run_staged(128, self.package, out)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(os.stat(out).st_ino, inode)
+        self.assertEqual(os.stat(out).st_mode & 0o777, 0o640)
+        self.assert_thumbnail(out, 128)
+        self.assertEqual([f for f in os.listdir(self.dir) if f.startswith("given")], ["given.png"])
+        r = self.run_staged(128, self.package, os.path.join(self.dir, "no", "such", "out.png"))
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("No such file or directory", r.stderr)
+
     def test_hostile_inputs_exit_cleanly_and_quickly(self):
         hostile = os.path.join(self.dir, "hostile")
         os.makedirs(hostile, exist_ok=True)
