@@ -69,7 +69,8 @@ std::size_t InflateAhead::peek(void* buffer, std::size_t count) {
     std::unique_lock<std::mutex> lock(mutex_);
     grown_.wait(lock, [&] { return ended_ || available_ >= count; });
     const std::size_t n = std::min(count, available_);
-    std::memcpy(buffer, bytes_.data(), n);
+    if (n > 0)
+        std::memcpy(buffer, bytes_.data(), n);
     return n;
 }
 
