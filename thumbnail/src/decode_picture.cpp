@@ -47,6 +47,12 @@ bool decodeFits(const Tessa::RowProviderInterface& rows, const ThumbnailLimits& 
 
 // RGBA pixels over the white ground, in place (alpha left as it is).
 void overWhite(std::uint8_t* rgba, std::int32_t pixels) {
+    // Most rows are opaque: one plain pass finds out.
+    std::uint8_t all = 255;
+    for (std::int32_t x = 0; x < pixels; ++x)
+        all &= rgba[4 * std::size_t(x) + 3];
+    if (all == 255)
+        return;
     for (std::int32_t x = 0; x < pixels; ++x, rgba += 4) {
         const std::uint32_t a = rgba[3];
         if (a == 255)
