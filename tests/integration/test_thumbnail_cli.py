@@ -118,6 +118,18 @@ class ThumbnailTest(unittest.TestCase):
             self.assertEqual(result.returncode, 1)
             self.assertIn("Permission denied", result.stderr)
 
+    def test_a_folder_or_a_pipe_gets_the_fallback_at_once(self):
+        folder = self.path("folder.zel")
+        os.mkdir(folder)
+        pipe = self.path("pipe.zel")
+        os.mkfifo(pipe)
+        for name in (folder, pipe):
+            with self.subTest(name):
+                out = self.path("out.bmp")
+                result = run("thumbnail", "--component", name, out)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assert_fallback(out, 96, 96)
+
     def test_replaces_an_existing_output_whole(self):
         out = self.path("out.bmp")
         with open(out, "w") as f:

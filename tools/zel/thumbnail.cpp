@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace zeltool;
@@ -122,13 +125,14 @@ int RunThumbnail(int argc, char** argv) {
         return ReportUsageError(kName, "cannot write '" + output + "': only .bmp and .png output are supported");
 
     // A package that cannot be opened at all is the caller's mistake, not a
-    // package without a thumbnail.
-    if (std::FILE* probe = std::fopen(package.c_str(), "rb")) {
-        std::fclose(probe);
-    } else {
+    // package without a thumbnail. Without blocking: a pipe waits for no
+    // writer here (and then gets the fallback).
+    const int probe = open(package.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) {
         ReportFileError(package, std::strerror(errno));
         return kExitFailure;
     }
+    close(probe);
 
     // Without a session (no writable temporary folder) nothing decodes and
     // the fallback picture is written.
