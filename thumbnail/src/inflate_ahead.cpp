@@ -93,7 +93,8 @@ void InflateAhead::read(std::int32_t count, void* buffer, std::int32_t& bytesRea
         return;
     }
     const std::size_t n = std::min(std::size_t(count), available_ - position_);
-    std::memcpy(buffer, bytes_.data() + position_, n);
+    if (n > 0)
+        std::memcpy(buffer, bytes_.data() + position_, n);
     position_ += n;
     bytesRead = std::int32_t(n);
 }
