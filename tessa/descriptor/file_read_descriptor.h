@@ -122,6 +122,11 @@ class TESSA_EXPORT FileReadDescriptorImp : public FileReadDescriptorRep {
   // ReducedDecodeInterface) that still covers `minimum` on both sides;
   // createRowProvider() when there is none.
   RowProviderInterface* createReducedRowProvider(const Size& minimum);
+  // The frame's size at 1/denominator (2, 4 or 8); false when it has none.
+  bool reducedSize(int32_t denominator, Size& out);
+  // Rows decoded at 1/denominator; createRowProvider() when the frame has
+  // no such size.
+  RowProviderInterface* createReducedRowProviderAt(int32_t denominator);
 
  private:
   ReadImageFileFrameInterface& requireFrame();
@@ -142,6 +147,9 @@ class TESSA_EXPORT FileReadDescriptor {
  public:
   // Opens the file (frame 0 selected) or raises FileDescriptorException.
   explicit FileReadDescriptor(const FileSpecifier& file);
+  // Opens the stream (used, not owned) with `codec`, which must read
+  // streams, or raises FileDescriptorException code 6.
+  FileReadDescriptor(DataStreamInterface* stream, ImageFormatCodec* codec);
   FileReadDescriptor(const FileReadDescriptor& other);
   FileReadDescriptor& operator=(const FileReadDescriptor&) = delete;
   ~FileReadDescriptor();
@@ -177,6 +185,9 @@ class TESSA_EXPORT FileReadDescriptor {
   // As FileReadDescriptorImp::createReducedRowProvider; other
   // representations give createRowProvider().
   RowProviderInterface* createReducedRowProvider(const Size& minimum);
+  // As the representation's; false and createRowProvider() for others.
+  bool reducedSize(int32_t denominator, Size& out);
+  RowProviderInterface* createReducedRowProviderAt(int32_t denominator);
   bool readFileFlag() const { return rep_->readFileFlag(); }
   FileSpecifier getReadFileSpecifier() const { return rep_->getReadFileSpecifier(); }
 

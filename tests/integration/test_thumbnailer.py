@@ -104,9 +104,12 @@ class ThumbnailerTest(unittest.TestCase):
             self.assertEqual(png_header(path)[2], 0, "not interlaced")
             rgb = im.convert("RGB")
             self.assertEqual(rgb.getpixel((size - 1, 0)), (20, 120, 220))
-            # Nearest pixel: the red half-row lands on row size / 4.
-            self.assertEqual(rgb.getpixel((0, size // 4)), (255, 0, 0))
-            self.assertEqual(rgb.getpixel((size - 1, size // 4)), (20, 120, 220))
+            # Pixels averaged as Pillow's box filter does: the thin red
+            # half-row stays visible instead of being dropped or kept whole.
+            want = self.picture.resize(im.size, Image.BOX)
+            worst = max(abs(a - b) for p, q in zip(rgb.getdata(), want.getdata()) for a, b in zip(p, q))
+            self.assertLessEqual(worst, 2)
+            self.assertNotEqual(rgb.getpixel((0, size // 4)), (20, 120, 220))
 
     def test_runs_as_its_entry_says(self):
         for size in (128, 256):
@@ -137,6 +140,24 @@ class ThumbnailerTest(unittest.TestCase):
         with open(out, "rb") as f:
             self.assertTrue(f.read().endswith(b"IEND\xaeB`\x82"), "truncated: nothing old after the picture")
         self.assertEqual([f for f in os.listdir(self.dir) if f.startswith("zel-thumbnailer-")], [])
+
+    def test_writes_into_the_callers_output_file(self):
+        # The caller made OUTPUT (a desktop makes its own temporary file):
+        # the thumbnail goes into that very file, which is truncated first.
+        out = os.path.join(self.dir, "given.png")
+        with open(out, "wb") as f:
+            f.write(b"x" * 100000)
+        os.chmod(out, 0o640)
+        inode = os.stat(out).st_ino
+        r = self.run_staged(128, self.package, out)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(os.stat(out).st_ino, inode)
+        self.assertEqual(os.stat(out).st_mode & 0o777, 0o640)
+        self.assert_thumbnail(out, 128)
+        self.assertEqual([f for f in os.listdir(self.dir) if f.startswith("given")], ["given.png"])
+        r = self.run_staged(128, self.package, os.path.join(self.dir, "no", "such", "out.png"))
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("No such file or directory", r.stderr)
 
     def test_hostile_inputs_exit_cleanly_and_quickly(self):
         hostile = os.path.join(self.dir, "hostile")

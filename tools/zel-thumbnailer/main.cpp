@@ -1,24 +1,25 @@
 // zel-thumbnailer -s SIZE INPUT OUTPUT: the desktop's thumbnailer for ZEL
 // packages. Writes the package's thumbnail, scaled with its aspect kept to
-// fit SIZE x SIZE and without margins, as a PNG; exits non-zero when the
+// fit SIZE x SIZE (pixels averaged, transparency on white) and without
+// margins, as a PNG into OUTPUT itself; exits non-zero when the
 // package has no usable thumbnail so that the file manager shows its own
 // icon. It runs inside the desktop's sandbox: everything it loads is found
 // beside its own installed location.
 
-#include "image_picture.h"
 #include "zel_version.h"
 
-#include "zelcore/ZELString.h"
-#include "zelplatform/files.h"
 #include "zelshell/imaging_session.h"
-#include "zelshell/thumbnail.h"
+#include "zelthumbnail/picture_file.h"
+#include "zelthumbnail/road.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -71,50 +72,36 @@ int usageError(const std::string& message) {
     return kExitUsage;
 }
 
+// OUTPUT is the caller's file: written in place (created or truncated),
+// never replaced by another.
+bool writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = std::strerror(n < 0 ? errno : ENOSPC);
+            close(fd);
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    if (close(fd) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 int fail(const std::string& file, const std::string& message) {
     std::fprintf(stderr, "zel-thumbnailer: %s: %s\n", file.c_str(), message.c_str());
     return kExitFailure;
-}
-
-// Copies the finished picture into OUTPUT itself, truncating it, instead of
-// renaming a new file over it: callers such as tumbler create OUTPUT, keep
-// it open and read the picture back through their own handle.
-bool CopyInto(const std::string& picture, const std::string& output, std::string& error) {
-    std::FILE* in = zelplatform::openFile(picture, "rb");
-    if (!in) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::FILE* out = zelplatform::openFile(output, "wb");
-    if (!out) {
-        error = std::strerror(errno);
-        std::fclose(in);
-        return false;
-    }
-    char buffer[65536];
-    bool ok = true;
-    for (std::size_t n; ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-        ok = std::fwrite(buffer, 1, n, out) == n;
-    ok = ok && !std::ferror(in);
-    if (!ok)
-        error = std::strerror(errno ? errno : EIO);
-    std::fclose(in);
-    if (std::fclose(out) != 0 && ok) {
-        error = std::strerror(errno);
-        ok = false;
-    }
-    return ok;
-}
-
-bool WriteOutput(const std::string& output, const zelplatform::Bitmap& picture, std::string& error) {
-    const std::string scratch = zelplatform::createTemporaryFile("zel-thumbnailer-");
-    if (scratch.empty()) {
-        error = "cannot create a temporary file";
-        return false;
-    }
-    const bool ok = zeltool::WritePicturePng(scratch, picture, error) && CopyInto(scratch, output, error);
-    zelplatform::removeFile(scratch);
-    return ok;
 }
 
 }  // namespace
@@ -159,16 +146,18 @@ int main(int argc, char** argv) {
     const ZELShell::ImagingSession imaging;
     if (!imaging.started())
         return fail(input, "the imaging library cannot start (no writable temporary folder)");
-    const ZELCore::ZELString package(input.c_str());
-    const zelplatform::BitmapPtr source =
-        fullDecode ? ZELShell::PackageThumbnail(package) : ZELShell::PackageThumbnail(package, size, size);
-    if (!source)
-        return fail(input, "no usable thumbnail");
-    const zelplatform::BitmapPtr picture = ZELShell::ScaleThumbnail(*source, size, size);
+    ZELThumbnail::ThumbnailRequest request;
+    request.path = input;
+    request.boxWidth = size;
+    request.boxHeight = size;
+    request.layout = ZELThumbnail::ThumbnailLayout::kTight;
+    request.decode = fullDecode ? ZELThumbnail::ThumbnailDecode::kFull : ZELThumbnail::ThumbnailDecode::kReduced;
+    const std::optional<ZELThumbnail::Picture> picture = ZELThumbnail::MakeThumbnail(request);
     if (!picture)
-        return fail(input, "out of memory");
+        return fail(input, "no usable thumbnail");
+    std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!WriteOutput(output, *picture, error))
+    if (!ZELThumbnail::EncodePicture(*picture, ZELThumbnail::PictureFormat::kPng, bytes, error) || !writeOutput(output, bytes, error))
         return fail(output, error);
     return kExitSuccess;
 }

@@ -61,7 +61,8 @@ class JfifReadFileFrame : public ReadImageFileFrameInterface,
   int32_t colourKind() const override { return colourKind_; }
   int32_t dataType() const override { return dataType_; }
   int32_t bitsPerPixel() const override { return bitsPerPixel_; }
-  int32_t orientation() const override { return 0; }
+  // From the Exif block, as TIFF files give theirs; 0 without one.
+  int32_t orientation() const override { return orientation_; }
   int32_t paletteCount() const override { return 0; }
   void getPalette(int32_t, uint8_t*) const override {}
   // Null when the file could not be opened, for JPEGs of 2 or more than 4
@@ -95,6 +96,7 @@ class JfifReadFileFrame : public ReadImageFileFrameInterface,
   int32_t colourKind_ = 0;
   int32_t dataType_ = 0;
   int32_t bitsPerPixel_ = 0;
+  int32_t orientation_ = 0;
   int32_t reducedWidth_[4] = {};
   int32_t reducedHeight_[4] = {};
   std::shared_ptr<DecodeDamage> damage_ = std::make_shared<DecodeDamage>();

@@ -1,4 +1,4 @@
-#include "zelshell/merge.h"
+#include "zel/package/merge_packages.h"
 
 #include "zel/package/ZELManifest.h"
 #include "zel/package/ZELProperty.h"

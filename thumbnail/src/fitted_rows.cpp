@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace ZELShell {
+namespace ZELThumbnail {
 
 namespace {
 
@@ -91,4 +91,4 @@ std::int32_t FittedRows::getNextRow(Tessa::DataBuffer& buffer) {
 
 std::int32_t FittedRows::rowsRemaining() const { return to_.height - rowsGiven_; }
 
-}  // namespace ZELShell
+}  // namespace ZELThumbnail

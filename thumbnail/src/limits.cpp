@@ -1,8 +1,8 @@
-#include "zelshell/thumbnail_limits.h"
+#include "zelthumbnail/limits.h"
 
 #include <atomic>
 
-namespace ZELShell {
+namespace ZELThumbnail {
 
 namespace {
 
@@ -33,4 +33,4 @@ void SetThumbnailLimits(const ThumbnailLimits& limits) {
     current.timeLimitMs.store(limits.timeLimit.count());
 }
 
-}  // namespace ZELShell
+}  // namespace ZELThumbnail

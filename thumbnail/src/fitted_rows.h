@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ZELShell {
+namespace ZELThumbnail {
 
 // The rows of a picture shrunk to `fitted` by nearest pixel while they
 // stream: target cell i takes the source cell under its centre, as the
@@ -44,4 +44,4 @@ private:
     std::int32_t rowsGiven_ = 0;  // output rows delivered
 };
 
-}  // namespace ZELShell
+}  // namespace ZELThumbnail
