@@ -32,8 +32,6 @@ int64_t fileClockNow() {
     return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
-
 std::string absolutePath(const std::string& path) {
     if (!path.empty() && path[0] == '/')
         return path;

@@ -5,6 +5,7 @@
 #include "publish_support.h"
 #include "zelplatform/cad_automation.h"
 #include "zelplatform/file_state.h"
+#include "zelplatform/files.h"
 #include "zelshell/merge.h"
 #include "zelshell/resource_ids.h"
 

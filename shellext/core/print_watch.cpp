@@ -3,6 +3,7 @@
 #include "print_jobs.h"
 #include "publish_support.h"
 #include "zel/package/reader/ZELPackageReader.h"
+#include "zelplatform/files.h"
 #include "zelshell/module_lock.h"
 
 #include <thread>

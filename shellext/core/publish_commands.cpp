@@ -2,6 +2,7 @@
 
 #include "publish_support.h"
 #include "zelplatform/file_state.h"
+#include "zelplatform/files.h"
 
 namespace ZELShell {
 

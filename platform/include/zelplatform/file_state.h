@@ -31,9 +31,6 @@ FileState fileState(const std::string& path);
 // older than it.
 int64_t fileClockNow();
 
-// Removes a file (not a folder); false when it could not.
-bool removeFile(const std::string& path);
-
 // The path made absolute against the working folder; unchanged when it
 // already is, empty when the working folder cannot be read.
 std::string absolutePath(const std::string& path);
