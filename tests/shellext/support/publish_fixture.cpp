@@ -89,7 +89,10 @@ ZELShell::MailResult RecordingMailer::send(const std::vector<std::u16string>& pa
     std::lock_guard<std::mutex> hold(lock_);
     sent.push_back(packages);
     for (const std::u16string& p : packages)
+    {
         existed.push_back(Exists(Narrow(p)));
+        contents.push_back(ReadFile(Narrow(p)));
+    }
     return answer;
 }
 

@@ -33,6 +33,7 @@ public:
     std::vector<std::vector<std::u16string>> sent;
     // Whether each attachment existed when it was handed over.
     std::vector<bool> existed;
+    std::vector<std::string> contents;  // of each attachment then
     ZELShell::MailResult send(const std::vector<std::u16string>& packages) override;
 
 private:
