@@ -21,6 +21,7 @@ const Subcommand kSubcommands[] = {
     {"extract", "write one archive entry of a package", RunExtract},
     {"merge", "merge the sections of packages into one new package", RunMerge},
     {"image", "identify, inspect and convert image files", RunImage},
+    {"publish", "publish documents as ZEL packages, and mail them", RunPublish},
 };
 
 void PrintUsage(std::FILE* to) {

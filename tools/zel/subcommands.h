@@ -6,3 +6,4 @@ int RunInfo(int argc, char** argv);
 int RunExtract(int argc, char** argv);
 int RunMerge(int argc, char** argv);
 int RunImage(int argc, char** argv);
+int RunPublish(int argc, char** argv);

@@ -121,6 +121,12 @@ HRESULT PublishDrawing(const std::u16string& path, PublishMode mode, std::vector
 HRESULT PublishDesignDocument(const std::u16string& path, PublishMode mode, std::vector<std::u16string>& outgoing,
                               const PublishServices& services);
 
+// The services of this desktop around `ui`: CUPS's printers, the
+// package printer's key in the registry store, the mail hand-off, file
+// classes from the registry store and shared-mime-info. Windows to the
+// top are not brought on this platform.
+PublishServices DesktopPublishServices(std::shared_ptr<zelplatform::UserInterface> ui);
+
 // The package printer's names.
 inline constexpr char16_t kPackagePrinterName[] = u"Kestrane ZEL Writer for 2D";
 inline constexpr char16_t kPackagePrinterDriver[] = u"Kestrane ZEL Writer for 2D Virtual Printer Driver";
