@@ -14,6 +14,8 @@ packages=(
   python3 python3-pil unzip zip imagemagick pngcheck netpbm libtiff-tools
   geotiff-bin libjpeg-turbo-progs gifsicle giflib-tools bubblewrap
   shared-mime-info locales
+  # mail hand-off, print-command lookup and desktop entries of the file-manager actions
+  xdg-utils cups-filters desktop-file-utils
   # peers of the benchmarks
   libvips-tools libgdk-pixbuf2.0-bin hyperfine
 )
