@@ -80,6 +80,8 @@ HRESULT DispatchCall(IDispatch* target, DISPID member, WORD kind, std::vector<Ow
     if (result)
         zelplatform::VariantInit(result);
     const HRESULT hr = target->Invoke(member, IID_NULL, 0, kind, &params, result, &exception, &argumentError);
+    if (hr == DISP_E_EXCEPTION && exception.pfnDeferredFillIn)
+        exception.pfnDeferredFillIn(&exception);
     zelplatform::SysFreeString(exception.bstrSource);
     zelplatform::SysFreeString(exception.bstrDescription);
     zelplatform::SysFreeString(exception.bstrHelpFile);

@@ -35,15 +35,15 @@ void HandOn(const PrintJob& job) {
         ReportMade(services, job.document, job.output);
         return;
     }
-    const MailResult mailed = services.mailer ? services.mailer->send({job.output}) : MailResult::kNoClient;
+    const zelplatform::MailOutcome mailed = services.mailer ? services.mailer->send({job.output}) : zelplatform::MailOutcome::kNoClient;
     ReportMade(services, job.document, job.output);
-    if (mailed == MailResult::kFinished || mailed == MailResult::kCancelled) {
+    if (mailed == zelplatform::MailOutcome::kFinished || mailed == zelplatform::MailOutcome::kCancelled) {
         zelplatform::removeFile(Utf8(job.output));
         return;
     }
     ReportKept(services, job.output);
-    if (mailed == MailResult::kNoClient || mailed == MailResult::kFailed)
-        ReportFailure(services, job.document, mailed == MailResult::kNoClient ? "no mail client" : "mailing failed");
+    if (mailed == zelplatform::MailOutcome::kNoClient || mailed == zelplatform::MailOutcome::kFailed)
+        ReportFailure(services, job.document, mailed == zelplatform::MailOutcome::kNoClient ? "no mail client" : "mailing failed");
 }
 
 }  // namespace

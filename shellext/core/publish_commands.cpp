@@ -1,20 +1,13 @@
 #include "zelshell/publish.h"
 
 #include "publish_support.h"
+#include "zelshell/classify.h"
 #include "zelplatform/file_state.h"
 #include "zelplatform/files.h"
 
 namespace ZELShell {
 
 namespace {
-
-enum FileClass : int {
-    kNotPublishable = 1,
-    kPrintable = 2,
-    kPackage = 3,
-    kDrawing = 4,
-    kDesignDocument = 5,
-};
 
 int classOf(const std::u16string& path, const PublishServices& services) {
     return services.classify ? services.classify(path) : kNotPublishable;
@@ -68,19 +61,19 @@ HRESULT PublishAndMailCommand(const std::vector<std::u16string>& files, std::vec
     // first: its watcher mails its own package.
     if (outgoing.empty() || FAILED(result))
         return result;
-    const MailResult mailed = services.mailer ? services.mailer->send(outgoing) : MailResult::kNoClient;
+    const zelplatform::MailOutcome mailed = services.mailer ? services.mailer->send(outgoing) : zelplatform::MailOutcome::kNoClient;
     for (std::size_t i = 0; i < outgoing.size(); ++i) {
         if (!made[i])
             continue;
         // A client that may still read the file, or none at all, keeps it.
-        if (mailed == MailResult::kFinished || mailed == MailResult::kCancelled)
+        if (mailed == zelplatform::MailOutcome::kFinished || mailed == zelplatform::MailOutcome::kCancelled)
             zelplatform::removeFile(Utf8(outgoing[i]));
         else
             ReportKept(services, outgoing[i]);
     }
-    if (mailed == MailResult::kNoClient || mailed == MailResult::kFailed) {
+    if (mailed == zelplatform::MailOutcome::kNoClient || mailed == zelplatform::MailOutcome::kFailed) {
         for (const std::u16string& file : outgoing)
-            ReportFailure(services, file, mailed == MailResult::kNoClient ? "no mail client" : "mailing failed");
+            ReportFailure(services, file, mailed == zelplatform::MailOutcome::kNoClient ? "no mail client" : "mailing failed");
         return E_FAIL;
     }
     return S_OK;

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace shelltest;
-using ZELShell::MailResult;
+
 
 const std::u16string kOffice = u"Office";
 const std::u16string kWriter = ZELShell::kPackagePrinterName;
@@ -101,7 +101,7 @@ TEST_F(PrintRoute, MailsThePackageOnlyOnceItIsComplete) {
 }
 
 TEST_F(PrintRoute, KeepsAPackageTheMailClientMayStillRead) {
-    mailer->answer = MailResult::kHandedOver;
+    mailer->answer = zelplatform::MailOutcome::kHandedOver;
     ASSERT_EQ(publishAndMail({document("notes")}), S_OK);
     ZELShell::WaitForPrintJobs();
     ASSERT_EQ(mailer->sent.size(), 1u);

@@ -115,7 +115,7 @@ private:
 class GuiUserInterface : public zelplatform::UserInterface {
 public:
     GuiUserInterface(std::shared_ptr<Report> report, std::u16string output)
-        : desktop_(zelplatform::createDesktopUserInterface()), report_(std::move(report)), output_(std::move(output)) {}
+        : desktop_(zelplatform::createDialogUserInterface()), report_(std::move(report)), output_(std::move(output)) {}
     bool chooseSaveFile(const std::u16string& title, const std::u16string& proposal, std::u16string* chosen) override {
         return desktop_->chooseSaveFile(title, output_.empty() ? proposal : output_, chosen);
     }

@@ -6,6 +6,7 @@
 // and the authoring routes (the CAD and 3D design applications write it).
 
 #include "zelplatform/com.h"
+#include "zelplatform/mail.h"
 #include "zelplatform/printers.h"
 #include "zelplatform/resource_library.h"
 #include "zelplatform/ui.h"
@@ -35,20 +36,11 @@ constexpr std::size_t kMaxPublishPath = 260;
 // would not fit kMaxPublishPath.
 bool MakeUniqueOutputName(const std::u16string& path, const std::u16string& extension, std::u16string* output);
 
-// How a mail hand-off ended.
-enum class MailResult {
-    kFinished,    // the mail client has sent or saved the message
-    kCancelled,   // the user discarded it
-    kHandedOver,  // the client has the files and may still read them
-    kNoClient,
-    kFailed,
-};
-
 class PackageMailer {
 public:
     virtual ~PackageMailer() = default;
     // Hands the packages to the mail client, without a subject.
-    virtual MailResult send(const std::vector<std::u16string>& packages) = 0;
+    virtual zelplatform::MailOutcome send(const std::vector<std::u16string>& packages) = 0;
 };
 
 // The package printer's settings: where it writes the next job

@@ -21,7 +21,8 @@ def store_values(path, key):
     editor's export syntax), read without the tool that wrote it."""
     values = {}
     try:
-        text = open(path, encoding="utf-8").read()
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
     except FileNotFoundError:
         return values
     inside = False

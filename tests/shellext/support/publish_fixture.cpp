@@ -85,7 +85,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-ZELShell::MailResult RecordingMailer::send(const std::vector<std::u16string>& packages) {
+zelplatform::MailOutcome RecordingMailer::send(const std::vector<std::u16string>& packages) {
     std::lock_guard<std::mutex> hold(lock_);
     sent.push_back(packages);
     for (const std::u16string& p : packages)

@@ -29,12 +29,12 @@ void WriteFile(const std::string& path, const std::string& bytes);
 
 class RecordingMailer : public ZELShell::PackageMailer {
 public:
-    ZELShell::MailResult answer = ZELShell::MailResult::kFinished;
+    zelplatform::MailOutcome answer = zelplatform::MailOutcome::kFinished;
     std::vector<std::vector<std::u16string>> sent;
     // Whether each attachment existed when it was handed over.
     std::vector<bool> existed;
     std::vector<std::string> contents;  // of each attachment then
-    ZELShell::MailResult send(const std::vector<std::u16string>& packages) override;
+    zelplatform::MailOutcome send(const std::vector<std::u16string>& packages) override;
 
 private:
     std::mutex lock_;
