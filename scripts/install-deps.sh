@@ -16,6 +16,8 @@ packages=(
   shared-mime-info locales
   # mail hand-off, print-command lookup and desktop entries of the file-manager actions
   xdg-utils cups-filters desktop-file-utils
+  # the printer route's commands (lpstat, lpoptions, lp); its tests use stubs
+  cups-client
   # peers of the benchmarks
   libvips-tools libgdk-pixbuf2.0-bin hyperfine
 )
