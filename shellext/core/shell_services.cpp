@@ -1,0 +1,57 @@
+#include "zelshell/shell_services.h"
+
+#include <memory>
+#include <mutex>
+
+namespace ZELShell {
+
+namespace {
+
+std::mutex mutex;
+ShellServices chosen;
+
+// Made once, on first use, and kept for the life of the process: objects
+// and commands may use them until it ends.
+struct DesktopServices {
+    std::unique_ptr<zelplatform::Registry> classes;
+    std::unique_ptr<zelplatform::UserInterface> ui;
+    std::unique_ptr<zelplatform::ProcessRunner> runner;
+    std::unique_ptr<zelplatform::MailClient> mail;
+};
+
+DesktopServices& desktop() {
+    static DesktopServices* services = [] {
+        auto* s = new DesktopServices;
+        s->classes = zelplatform::createDesktopClassesRegistry(
+            zelplatform::openRegistryStore(zelplatform::defaultRegistryStorePath()));
+        s->ui = zelplatform::createDialogUserInterface();
+        s->runner = zelplatform::createProcessRunner();
+        s->mail = zelplatform::createDesktopMailClient(*s->runner);
+        return s;
+    }();
+    return *services;
+}
+
+}  // namespace
+
+ShellServices CurrentShellServices() {
+    std::lock_guard<std::mutex> guard(mutex);
+    ShellServices s = chosen;
+    if (!s.classes || !s.ui || !s.mail) {
+        DesktopServices& d = desktop();
+        if (!s.classes)
+            s.classes = d.classes.get();
+        if (!s.ui)
+            s.ui = d.ui.get();
+        if (!s.mail)
+            s.mail = d.mail.get();
+    }
+    return s;
+}
+
+void SetShellServices(const ShellServices& services) {
+    std::lock_guard<std::mutex> guard(mutex);
+    chosen = services;
+}
+
+}  // namespace ZELShell
