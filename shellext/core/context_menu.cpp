@@ -209,7 +209,4 @@ HRESULT CZELShellExt::InvokeCommand(CMINVOKECOMMANDINFO* info) {
     }
 }
 
-// Publishing comes with its own commands.
-HRESULT CZELShellExt::RunPublishCommand(bool) { return E_NOTIMPL; }
-
 }  // namespace ZELShell

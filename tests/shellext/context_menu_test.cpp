@@ -193,7 +193,7 @@ TEST_F(ContextMenuTest, DispatchesCommandsByClass) {
     EXPECT_EQ(menu->InvokeCommand(&named), E_INVALIDARG);
 
     ASSERT_EQ(Select({"t.txt", "u.txt"}), S_OK);
-    EXPECT_EQ(Invoke(50), E_NOTIMPL);
+    EXPECT_EQ(Invoke(50), S_OK);
     EXPECT_EQ(Invoke(12), E_INVALIDARG);
     ASSERT_EQ(Select({"u.unknown"}), S_OK);
     EXPECT_EQ(Invoke(12), S_OK);

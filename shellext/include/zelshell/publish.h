@@ -119,6 +119,12 @@ HRESULT PublishDesignDocument(const std::u16string& path, PublishMode mode, std:
 // top are not brought on this platform.
 PublishServices DesktopPublishServices(std::shared_ptr<zelplatform::UserInterface> ui);
 
+// The printers and package printer settings the component's commands use
+// in place of the desktop's (tests put doubles here); null goes back to
+// the desktop's.
+void SetComponentPrinting(std::shared_ptr<zelplatform::PrinterSystem> printers,
+                          std::shared_ptr<WriterSettings> writer);
+
 // The package printer's names.
 inline constexpr char16_t kPackagePrinterName[] = u"Kestrane ZEL Writer for 2D";
 inline constexpr char16_t kPackagePrinterDriver[] = u"Kestrane ZEL Writer for 2D Virtual Printer Driver";
