@@ -1,5 +1,7 @@
 #include "zelplatform/automation.h"
 
+#include "zelplatform/registry.h"
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -109,14 +111,16 @@ HRESULT CoCreateInstance(REFCLSID classId, IUnknown* outer, DWORD context, REFII
         registered->Release();
         if (FAILED(hr))
             return hr;
-    } else if (ClassStoreLookup lookup = storeLookup.load()) {
-        const HRESULT hr = lookup(classId, context, &factory);
+    } else {
+        ClassStoreLookup lookup = storeLookup.load();
+        const HRESULT hr = lookup ? lookup(classId, context, &factory)
+                                  : (context & CLSCTX_INPROC_SERVER)
+                                        ? ClassObjectFromStore(defaultRegistryStorePath(), classId, &factory)
+                                        : REGDB_E_CLASSNOTREG;
         if (FAILED(hr))
             return hr;
         if (!factory)
             return REGDB_E_CLASSNOTREG;
-    } else {
-        return REGDB_E_CLASSNOTREG;
     }
     const HRESULT hr = factory->CreateInstance(outer, riid, object);
     factory->Release();

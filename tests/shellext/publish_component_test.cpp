@@ -11,6 +11,8 @@
 #include "zelplatform/data_object.h"
 #include "zelshell/shell_ext.h"
 #include "zelshell/shell_services.h"
+#include "zelplatform/registry.h"
+#include "shellext/zel_shell_ext.h"
 
 namespace {
 
@@ -99,6 +101,34 @@ TEST_F(PublishComponent, PublishOnADrawingGoesThroughTheCadApplication) {
     EXPECT_EQ(ui->opened, std::vector<std::u16string>{wpath("out.zel")});
     EXPECT_EQ(SectionTitles(path("out.zel")), std::vector<std::string>{"Model"});
     EXPECT_TRUE(state->log.called("Application.Quit"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClassStore, CreatesTheComponentFromTheModuleItNames) {
+    PublishFixture scratch;
+    const std::string store = scratch.path("registry.reg");
+    const std::string module = std::string(ZEL_BUILD_DIR) + "/lib/ZELShellExtension.so";
+    {
+        auto registry = zelplatform::openRegistryStore(store);
+        std::unique_ptr<zelplatform::RegistryKey> key;
+        ASSERT_EQ(registry->createKey(zelplatform::RegistryRoot::kClassesRoot,
+                                      u"CLSID\\" + zelplatform::GuidText(CLSID_ZELShellExt) + u"\\InprocServer32",
+                                      zelplatform::kRegistryWrite, &key),
+                  zelplatform::RegistryStatus::kOk);
+        ASSERT_EQ(key->setString(u"", Wide(module)), zelplatform::RegistryStatus::kOk);
+    }
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(zelplatform::ClassObjectFromStore(store, CLSID_ZELShellExt, &factory), S_OK);
+    void* object = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IContextMenu, &object), S_OK);
+    static_cast<IUnknown*>(object)->Release();
+    factory->Release();
+
+    EXPECT_EQ(zelplatform::ClassObjectFromStore(store, CLSID_CadApplication, &factory), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(factory, nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "zelplatform/com.h"
 
+#include <string>
+
 #define MK_E_UNAVAILABLE ZEL_HRESULT(0x800401E3u)
 #define REGDB_E_CLASSNOTREG ZEL_HRESULT(0x80040154u)
 
@@ -31,9 +33,19 @@ HRESULT CoRevokeClassObject(DWORD token);
 
 // Where CoCreateInstance looks after the registered class objects: the
 // class store's in-process servers. Answers a class object or a failure
-// (REGDB_E_CLASSNOTREG when the store does not know the class).
+// (REGDB_E_CLASSNOTREG when the store does not know the class). Without
+// one set, the user's registry store is asked (ClassObjectFromStore).
 using ClassStoreLookup = HRESULT (*)(REFCLSID classId, DWORD context, IClassFactory** factory);
 void SetClassStoreLookup(ClassStoreLookup lookup);
+
+// The class object of an in-process server named in the registry store
+// file `storePath`: HKEY_CLASSES_ROOT\CLSID\{class}\InprocServer32 names
+// the module, which is loaded (and kept loaded) and asked through its
+// DllGetClassObject.
+HRESULT ClassObjectFromStore(const std::string& storePath, REFCLSID classId, IClassFactory** factory);
+
+// "{5D8A2E61-3B7C-4F09-8E14-A96C0B7D2F35}".
+std::u16string GuidText(const GUID& guid);
 
 // REGDB_E_CLASSNOTREG when no server of the class is known.
 HRESULT CoCreateInstance(REFCLSID classId, IUnknown* outer, DWORD context, REFIID riid, void** object);
