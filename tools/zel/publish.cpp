@@ -60,6 +60,8 @@ public:
     // The message a route showed for a document, used as its failure's reason.
     void noteMessage(const std::u16string& text) {
         std::lock_guard<std::mutex> hold(lock_);
+        if (!message_.empty())
+            std::fprintf(stderr, "zel: %s\n", message_.c_str());
         message_ = Narrow(text);
         for (char& c : message_)
             if (c == '\n' || c == '\r')
@@ -81,6 +83,13 @@ public:
     void packageKept(const std::u16string& package) override {
         std::lock_guard<std::mutex> hold(lock_);
         ReportFileError(Narrow(package), "kept: the mail client may still read it");
+    }
+    // Messages that no failure took up, such as a file left out of a mail.
+    void flushMessages() {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!message_.empty())
+            std::fprintf(stderr, "zel: %s\n", message_.c_str());
+        message_.clear();
     }
     bool failed() {
         std::lock_guard<std::mutex> hold(lock_);
@@ -232,6 +241,7 @@ int RunPublish(int argc, char** argv) {
         result = ZELShell::PublishCommand(paths, services);
     // Printer-route jobs end with their watchers, not with this process.
     ZELShell::WaitForPrintJobs();
+    report->flushMessages();
     if (FAILED(result) && !report->failed())
         ReportFileError(documents.front(), "publishing failed");
     return FAILED(result) || report->failed() ? kExitFailure : kExitSuccess;
