@@ -96,6 +96,23 @@ TEST_F(CadRoute, StartsTheApplicationMergesTheLayoutsModelFirstAndQuits) {
 
     EXPECT_EQ(outgoing, std::vector<std::u16string>{wpath("plan.zel")});
     EXPECT_EQ(SectionTitles(path("plan.zel")), (std::vector<std::string>{"Model", "Sheet1", "Sheet2"}));
+    // Python's zipfile and zel info read the merged package whole.
+    std::string listed;
+    EXPECT_EQ(RunProgram({"python3", "-c",
+                          "import sys, zipfile\n"
+                          "z = zipfile.ZipFile(sys.argv[1])\n"
+                          "assert z.testzip() is None\n"
+                          "print(sum(n.endswith('descriptor.xml') for n in z.namelist()))",
+                          path("plan.zel")},
+                         &listed),
+              0);
+    EXPECT_EQ(listed, "3\n");
+    std::string info;
+    ASSERT_EQ(RunProgram({std::string(ZEL_BUILD_DIR) + "/bin/zel", "info", "--json", path("plan.zel")}, &info), 0);
+    const std::size_t model = info.find("\"title\": \"Model\"");
+    const std::size_t sheet1 = info.find("\"title\": \"Sheet1\"");
+    const std::size_t sheet2 = info.find("\"title\": \"Sheet2\"");
+    EXPECT_TRUE(model < sheet1 && sheet1 < sheet2 && sheet2 != std::string::npos) << info;
     for (const char* layout : {"plan-Model.zel", "plan-Sheet1.zel", "plan-Sheet2.zel"})
         EXPECT_FALSE(Exists(path(layout))) << layout;
     EXPECT_TRUE(ui->proposals.empty());  // mode -1 asks nothing

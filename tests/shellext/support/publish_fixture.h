@@ -24,6 +24,9 @@ void WriteZipfilePackage(const std::string& path, const std::string& section);
 // when it does not open.
 std::vector<std::string> SectionTitles(const std::string& path);
 bool Exists(const std::string& path);
+// Runs a program (no shell) and answers its exit status, -1 when it did
+// not end normally; `output` gets its standard output.
+int RunProgram(const std::vector<std::string>& arguments, std::string* output);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
