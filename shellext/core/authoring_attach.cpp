@@ -1,6 +1,8 @@
 #include "authoring_attach.h"
 
+#include "publish_support.h"
 #include "zelplatform/automation.h"
+#include "zelshell/resource_ids.h"
 
 namespace ZELShell {
 
@@ -18,6 +20,16 @@ HRESULT AttachApplication(REFCLSID classId, REFIID riid, void** application, boo
         *application = nullptr;
     }
     return zelplatform::CoCreateInstance(classId, nullptr, CLSCTX_ALL, riid, application);
+}
+
+HRESULT AttachForRoute(REFCLSID classId, REFIID riid, void** application, bool* wasRunning,
+                       const PublishServices& services, const std::u16string& document, const char* name) {
+    const HRESULT attached = AttachApplication(classId, riid, application, wasRunning);
+    if (SUCCEEDED(attached) && *application)
+        return S_OK;
+    services.ui->showMessage(PublishText(services, kStringApplicationCannotStart));
+    ReportFailure(services, document, std::string("the ") + name + " cannot be started");
+    return FAILED(attached) ? attached : E_FAIL;
 }
 
 }  // namespace ZELShell

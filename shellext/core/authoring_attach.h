@@ -4,11 +4,19 @@
 // the running-object table), or a new one created from its class.
 
 #include "zelplatform/com.h"
+#include "zelshell/publish.h"
+
+#include <string>
 
 namespace ZELShell {
 
 // `application` receives the interface `riid`; `wasRunning` tells whether
 // a running copy answered. A failure means neither could be had.
 HRESULT AttachApplication(REFCLSID classId, REFIID riid, void** application, bool* wasRunning);
+
+// The same for a route: when neither can be had, message 127 is shown and
+// the failure reported for `document`.
+HRESULT AttachForRoute(REFCLSID classId, REFIID riid, void** application, bool* wasRunning,
+                       const PublishServices& services, const std::u16string& document, const char* name);
 
 }  // namespace ZELShell

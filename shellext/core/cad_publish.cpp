@@ -180,12 +180,10 @@ HRESULT PublishDrawing(const std::u16string& path, PublishMode mode, std::vector
     try {
         ComRef<ICadApplication> app;
         bool wasRunning = false;
-        const HRESULT attached = AttachApplication(CLSID_CadApplication, IID_ICadApplication, app.putVoid(), &wasRunning);
-        if (FAILED(attached) || !app) {
-            services.ui->showMessage(PublishText(services, kStringApplicationCannotStart));
-            ReportFailure(services, path, "the CAD application cannot be started");
-            return FAILED(attached) ? attached : E_FAIL;
-        }
+        const HRESULT attached = AttachForRoute(CLSID_CadApplication, IID_ICadApplication, app.putVoid(), &wasRunning,
+                                                services, path, "CAD application");
+        if (FAILED(attached))
+            return attached;
         CadConversation c{path, services, S_OK, std::string()};
         ComRef<ICadDocument> document;
         if (wasRunning || c.check(app->put_Visible(VARIANT_TRUE), "showing the application"))

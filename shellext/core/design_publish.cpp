@@ -50,12 +50,10 @@ HRESULT PublishDesignDocument(const std::u16string& path, PublishMode mode, std:
     try {
         ComRef<IDispatch> app;
         bool wasRunning = false;
-        const HRESULT attached = AttachApplication(CLSID_DesignApplication, IID_IDispatch, app.putVoid(), &wasRunning);
-        if (FAILED(attached) || !app) {
-            services.ui->showMessage(PublishText(services, kStringApplicationCannotStart));
-            ReportFailure(services, path, "the 3D design application cannot be started");
-            return FAILED(attached) ? attached : E_FAIL;
-        }
+        const HRESULT attached = AttachForRoute(CLSID_DesignApplication, IID_IDispatch, app.putVoid(), &wasRunning,
+                                                services, path, "3D design application");
+        if (FAILED(attached))
+            return attached;
         HRESULT first = S_OK;
         std::string reason;
         auto check = [&](HRESULT hr, const char* what) {
