@@ -18,13 +18,47 @@ constexpr const char* kName = "registry";
 
 const char kHelp[] =
     "usage: zel registry export [KEY]\n"
+    "       zel registry set KEY NAME TEXT\n"
     "\n"
-    "Prints the registry store ($XDG_CONFIG_HOME/zel/registry.reg), or only\n"
-    "KEY and all below it (such as 'HKEY_CLASSES_ROOT\\CLSID'), in the\n"
-    "registry editor's export syntax.\n"
+    "export prints the registry store ($XDG_CONFIG_HOME/zel/registry.reg),\n"
+    "or only KEY and all below it (such as 'HKEY_CLASSES_ROOT\\CLSID'), in\n"
+    "the registry editor's export syntax. set creates KEY when needed and\n"
+    "sets its string value NAME ('@' for the default value) to TEXT.\n"
     "\n"
     "options:\n"
     "  -h, --help   show this help\n";
+
+// "HKEY_CLASSES_ROOT\\A\\B" into its root and path.
+bool SplitKey(const std::string& name, zelplatform::RegistryRoot* root, std::string* path) {
+    const std::size_t slash = name.find('\\');
+    if (!zelplatform::parseRegistryRoot(name.substr(0, slash), root))
+        return false;
+    *path = slash == std::string::npos ? std::string() : name.substr(slash + 1);
+    return true;
+}
+
+int Set(zelplatform::Registry& registry, const std::string& store, int argc, char** argv) {
+    if (argc != 5)
+        return ReportUsageError(kName, "expected set KEY NAME TEXT");
+    zelplatform::RegistryRoot root;
+    std::string path;
+    if (!SplitKey(argv[2], &root, &path))
+        return ReportUsageError(kName, std::string("unknown root in '") + argv[2] + "'");
+    const std::string name = argv[3];
+    std::unique_ptr<zelplatform::RegistryKey> key;
+    zelplatform::RegistryStatus status =
+        registry.createKey(root, Wide(path), zelplatform::kRegistryReadWrite, &key);
+    if (status == zelplatform::RegistryStatus::kOk)
+        status = key->setString(name == "@" ? std::u16string() : Wide(name), Wide(argv[4]));
+    if (status != zelplatform::RegistryStatus::kOk) {
+        const std::string detail = registry.lastError();
+        ReportFileError(status == zelplatform::RegistryStatus::kInvalidName ? std::string(argv[2]) : store,
+                        std::string(zelplatform::registryStatusText(status)) +
+                            (detail.empty() ? "" : " (" + detail + ")"));
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
 
 }  // namespace
 
@@ -36,8 +70,17 @@ int RunRegistry(int argc, char** argv) {
         std::fputs(kHelp, stdout);
         return kExitSuccess;
     }
-    if (action != "export")
+    if (action != "export" && action != "set")
         return ReportUsageError(kName, "unknown action '" + action + "'");
+    if (action == "set") {
+        const std::string store = zelplatform::defaultRegistryStorePath();
+        if (store.empty()) {
+            ReportFileError("registry", "neither XDG_CONFIG_HOME nor HOME is set");
+            return kExitFailure;
+        }
+        auto registry = zelplatform::openRegistryStore(store);
+        return Set(*registry, store, argc, argv);
+    }
     std::string keyName;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -58,13 +101,8 @@ int RunRegistry(int argc, char** argv) {
     zelplatform::RegistryRoot root;
     std::string path;
     const bool oneKey = !keyName.empty();
-    if (oneKey) {
-        const std::size_t slash = keyName.find('\\');
-        if (!zelplatform::parseRegistryRoot(keyName.substr(0, slash), &root))
-            return ReportUsageError(kName, "unknown root in '" + keyName + "'");
-        if (slash != std::string::npos)
-            path = keyName.substr(slash + 1);
-    }
+    if (oneKey && !SplitKey(keyName, &root, &path))
+        return ReportUsageError(kName, "unknown root in '" + keyName + "'");
     std::string text;
     const zelplatform::RegistryStatus status = registry->exportText(oneKey ? &root : nullptr, Wide(path), &text);
     if (status != zelplatform::RegistryStatus::kOk) {
