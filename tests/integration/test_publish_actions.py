@@ -96,14 +96,29 @@ class PublishActions(unittest.TestCase):
                 subprocess.run(argv, env=self.env(), check=True)
                 self.assertEqual(self.recorded(), prefix + [path])
 
-    def test_nautilus_scripts_are_named_by_the_resources_and_pass_names_unchanged(self):
-        scripts = os.path.join(self.share, "zel", "nautilus-scripts")
-        for number, mail in [(104, []), (105, ["--mail"])]:
-            script = os.path.join(scripts, resource_string(number))
-            self.assertTrue(os.access(script, os.X_OK), script)
+    def test_nautilus_scripts_are_linked_under_the_resources_names_and_pass_names_unchanged(self):
+        data_home = os.path.join(self.dir, "data-home")
+        env = dict(os.environ, XDG_DATA_HOME=data_home)
+        zel = os.path.join(self.prefix, "bin", "zel")
+        subprocess.run([zel, "desktop", "install"], env=env, check=True, capture_output=True)
+        links = os.path.join(data_home, "nautilus", "scripts")
+        for number in (104, 105):
+            self.assertTrue(os.path.islink(os.path.join(links, resource_string(number))), number)
+        # Run from a tree whose bin/zel records its arguments.
+        tree = os.path.join(self.dir, "tree")
+        os.makedirs(os.path.join(tree, "share", "zel"), exist_ok=True)
+        os.makedirs(os.path.join(tree, "bin"), exist_ok=True)
+        shutil.copy(os.path.join(self.fake, "zel"), os.path.join(tree, "bin", "zel"))
+        shutil.copytree(os.path.join(self.share, "zel", "nautilus"), os.path.join(tree, "share", "zel", "nautilus"),
+                        dirs_exist_ok=True)
+        for script, mail in [("publish", []), ("publish-and-mail", ["--mail"])]:
             for path in self.files():
-                subprocess.run([script, path], env=self.env(), cwd=self.dir, check=True)
+                subprocess.run([os.path.join(tree, "share", "zel", "nautilus", script), path], env=self.env(),
+                               cwd=self.dir, check=True)
                 self.assertEqual(self.recorded(), ["publish", "--gui"] + mail + ["--", path])
+        subprocess.run([zel, "desktop", "remove"], env=env, check=True, capture_output=True)
+        for number in (104, 105):
+            self.assertFalse(os.path.lexists(os.path.join(links, resource_string(number))), number)
 
     def test_our_document_types_are_recognised_once_installed(self):
         mime = os.path.join(self.share, "mime")

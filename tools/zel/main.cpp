@@ -21,6 +21,11 @@ const Subcommand kSubcommands[] = {
     {"extract", "write one archive entry of a package", RunExtract},
     {"merge", "merge the sections of packages into one new package", RunMerge},
     {"image", "identify, inspect and convert image files", RunImage},
+    {"menu", "show what the context menu offers for files", RunMenu},
+    {"mail", "mail packages through the desktop's mail client", RunMail},
+    {"component", "register, unregister or create the component", RunComponent},
+    {"registry", "export the registry store", RunRegistry},
+    {"desktop", "link or unlink the file-manager scripts", RunDesktop},
     {"publish", "publish documents as ZEL packages, and mail them", RunPublish},
 };
 
