@@ -2,7 +2,6 @@
 
 #include "zelplatform/registry.h"
 
-#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -68,8 +67,6 @@ Table& classObjects() {
     return table;
 }
 
-std::atomic<ClassStoreLookup> storeLookup{nullptr};
-
 }  // namespace
 
 HRESULT RegisterActiveObject(IUnknown* object, REFCLSID classId, DWORD, DWORD* token) {
@@ -99,8 +96,6 @@ HRESULT CoRegisterClassObject(REFCLSID classId, IUnknown* factory, DWORD, DWORD,
 
 HRESULT CoRevokeClassObject(DWORD token) { return classObjects().remove(token) ? S_OK : E_INVALIDARG; }
 
-void SetClassStoreLookup(ClassStoreLookup lookup) { storeLookup.store(lookup); }
-
 HRESULT CoCreateInstance(REFCLSID classId, IUnknown* outer, DWORD context, REFIID riid, void** object) {
     if (!object)
         return E_POINTER;
@@ -112,15 +107,11 @@ HRESULT CoCreateInstance(REFCLSID classId, IUnknown* outer, DWORD context, REFII
         if (FAILED(hr))
             return hr;
     } else {
-        ClassStoreLookup lookup = storeLookup.load();
-        const HRESULT hr = lookup ? lookup(classId, context, &factory)
-                                  : (context & CLSCTX_INPROC_SERVER)
-                                        ? ClassObjectFromStore(defaultRegistryStorePath(), classId, &factory)
-                                        : REGDB_E_CLASSNOTREG;
-        if (FAILED(hr))
-            return hr;
-        if (!factory)
+        if (!(context & CLSCTX_INPROC_SERVER) || outer)
             return REGDB_E_CLASSNOTREG;
+        const std::string path = defaultRegistryStorePath();
+        std::unique_ptr<Registry> store = path.empty() ? nullptr : openRegistryStore(path);
+        return store ? CreateFromClassStore(*store, classId, riid, object) : REGDB_E_CLASSNOTREG;
     }
     const HRESULT hr = factory->CreateInstance(outer, riid, object);
     factory->Release();

@@ -107,28 +107,25 @@ TEST_F(PublishComponent, PublishOnADrawingGoesThroughTheCadApplication) {
 
 namespace {
 
-TEST(ClassStore, CreatesTheComponentFromTheModuleItNames) {
+TEST(ClassStore, CreatesInstancesOfTheServerItNames) {
     PublishFixture scratch;
     const std::string store = scratch.path("registry.reg");
     const std::string module = std::string(ZEL_BUILD_DIR) + "/lib/ZELShellExtension.so";
+    auto registry = zelplatform::openRegistryStore(store);
     {
-        auto registry = zelplatform::openRegistryStore(store);
         std::unique_ptr<zelplatform::RegistryKey> key;
         ASSERT_EQ(registry->createKey(zelplatform::RegistryRoot::kClassesRoot,
-                                      u"CLSID\\" + zelplatform::GuidText(CLSID_ZELShellExt) + u"\\InprocServer32",
+                                      u"CLSID\\" + zelplatform::guidToString(CLSID_ZELShellExt) + u"\\InprocServer32",
                                       zelplatform::kRegistryWrite, &key),
                   zelplatform::RegistryStatus::kOk);
         ASSERT_EQ(key->setString(u"", Wide(module)), zelplatform::RegistryStatus::kOk);
     }
-    IClassFactory* factory = nullptr;
-    ASSERT_EQ(zelplatform::ClassObjectFromStore(store, CLSID_ZELShellExt, &factory), S_OK);
     void* object = nullptr;
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IContextMenu, &object), S_OK);
+    ASSERT_EQ(zelplatform::CreateFromClassStore(*registry, CLSID_ZELShellExt, IID_IContextMenu, &object), S_OK);
     static_cast<IUnknown*>(object)->Release();
-    factory->Release();
-
-    EXPECT_EQ(zelplatform::ClassObjectFromStore(store, CLSID_CadApplication, &factory), REGDB_E_CLASSNOTREG);
-    EXPECT_EQ(factory, nullptr);
+    EXPECT_EQ(zelplatform::CreateFromClassStore(*registry, CLSID_CadApplication, IID_IUnknown, &object),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(object, nullptr);
 }
 
 }  // namespace

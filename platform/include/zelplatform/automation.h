@@ -5,12 +5,11 @@
 // GetActiveObject reads), class objects registered by running servers,
 // and CoCreateInstance, which asks those first and then the class store.
 
+#include "zelplatform/class_activation.h"
 #include "zelplatform/com.h"
-
-#include <string>
+#include "zelplatform/registry.h"
 
 #define MK_E_UNAVAILABLE ZEL_HRESULT(0x800401E3u)
-#define REGDB_E_CLASSNOTREG ZEL_HRESULT(0x80040154u)
 
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
@@ -31,22 +30,14 @@ HRESULT GetActiveObject(REFCLSID classId, void* reserved, IUnknown** object);
 HRESULT CoRegisterClassObject(REFCLSID classId, IUnknown* factory, DWORD context, DWORD flags, DWORD* token);
 HRESULT CoRevokeClassObject(DWORD token);
 
-// Where CoCreateInstance looks after the registered class objects: the
-// class store's in-process servers. Answers a class object or a failure
-// (REGDB_E_CLASSNOTREG when the store does not know the class). Without
-// one set, the user's registry store is asked (ClassObjectFromStore).
-using ClassStoreLookup = HRESULT (*)(REFCLSID classId, DWORD context, IClassFactory** factory);
-void SetClassStoreLookup(ClassStoreLookup lookup);
+// An in-process server named in the class store `classes`
+// (HKEY_CLASSES_ROOT\\CLSID\\{class}\\InprocServer32), whose module is loaded
+// and kept loaded for the life of the process: objects it made may live
+// anywhere in it.
+HRESULT CreateFromClassStore(Registry& classes, REFCLSID classId, REFIID riid, void** object);
 
-// The class object of an in-process server named in the registry store
-// file `storePath`: HKEY_CLASSES_ROOT\CLSID\{class}\InprocServer32 names
-// the module, which is loaded (and kept loaded) and asked through its
-// DllGetClassObject.
-HRESULT ClassObjectFromStore(const std::string& storePath, REFCLSID classId, IClassFactory** factory);
-
-// "{5D8A2E61-3B7C-4F09-8E14-A96C0B7D2F35}".
-std::u16string GuidText(const GUID& guid);
-
+// Asks the class objects of running servers, then, for in-process
+// contexts, the user's registry store.
 // REGDB_E_CLASSNOTREG when no server of the class is known.
 HRESULT CoCreateInstance(REFCLSID classId, IUnknown* outer, DWORD context, REFIID riid, void** object);
 
