@@ -6,6 +6,20 @@
 
 namespace ZELShell {
 
+bool FirstFailure::check(HRESULT hr, const char* what) {
+    if (SUCCEEDED(hr))
+        return true;
+    fail(hr, std::string(what) + " failed (" + HexResult(hr) + ")");
+    return false;
+}
+
+void FirstFailure::fail(HRESULT hr, const std::string& why) {
+    if (SUCCEEDED(result)) {
+        result = hr;
+        reason = why;
+    }
+}
+
 HRESULT AttachApplication(REFCLSID classId, REFIID riid, void** application, bool* wasRunning) {
     *application = nullptr;
     *wasRunning = false;

@@ -10,6 +10,17 @@
 
 namespace ZELShell {
 
+// The first failure of a conversation with an application, which is its
+// result: later calls (closing, quitting) do not hide it.
+struct FirstFailure {
+    HRESULT result = S_OK;
+    std::string reason;
+
+    // True when `hr` succeeded; otherwise notes it unless one came before.
+    bool check(HRESULT hr, const char* what);
+    void fail(HRESULT hr, const std::string& why);
+};
+
 // `application` receives the interface `riid`; `wasRunning` tells whether
 // a running copy answered. A failure means neither could be had.
 HRESULT AttachApplication(REFCLSID classId, REFIID riid, void** application, bool* wasRunning);

@@ -33,28 +33,11 @@ std::u16string LayoutBase(const std::u16string& path) {
     return path.substr(0, dot);
 }
 
-// One conversation with the application; the first failure is the result.
-struct CadConversation {
+// One conversation with the application.
+struct CadConversation : FirstFailure {
+    CadConversation(const std::u16string& p, const PublishServices& s) : path(p), services(s) {}
     const std::u16string& path;
     const PublishServices& services;
-    HRESULT first = S_OK;
-    std::string reason;
-
-    bool check(HRESULT hr, const char* what) {
-        if (SUCCEEDED(hr))
-            return true;
-        if (SUCCEEDED(first)) {
-            first = hr;
-            reason = std::string(what) + " failed (" + HexResult(hr) + ")";
-        }
-        return false;
-    }
-    void fail(HRESULT hr, const std::string& why) {
-        if (SUCCEEDED(first)) {
-            first = hr;
-            reason = why;
-        }
-    }
 };
 
 // Plots the layouts and merges their packages into the output. Layout
@@ -184,7 +167,7 @@ HRESULT PublishDrawing(const std::u16string& path, PublishMode mode, std::vector
                                                 services, path, "CAD application");
         if (FAILED(attached))
             return attached;
-        CadConversation c{path, services, S_OK, std::string()};
+        CadConversation c(path, services);
         ComRef<ICadDocument> document;
         if (wasRunning || c.check(app->put_Visible(VARIANT_TRUE), "showing the application"))
             Converse(c, app.get(), mode, outgoing, document);
@@ -196,9 +179,9 @@ HRESULT PublishDrawing(const std::u16string& path, PublishMode mode, std::vector
         }
         if (!wasRunning)
             c.check(app->Quit(), "quitting the application");
-        if (FAILED(c.first))
+        if (FAILED(c.result))
             ReportFailure(services, path, c.reason);
-        return c.first;
+        return c.result;
     } catch (...) {
         ReportFailure(services, path, "publishing failed");
         return E_FAIL;

@@ -54,23 +54,14 @@ HRESULT PublishDesignDocument(const std::u16string& path, PublishMode mode, std:
                                                 services, path, "3D design application");
         if (FAILED(attached))
             return attached;
-        HRESULT first = S_OK;
-        std::string reason;
-        auto check = [&](HRESULT hr, const char* what) {
-            if (SUCCEEDED(hr))
-                return true;
-            if (SUCCEEDED(first)) {
-                first = hr;
-                reason = std::string(what) + " failed (" + HexResult(hr) + ")";
-            }
-            return false;
-        };
+        FirstFailure failure;
+        auto check = [&](HRESULT hr, const char* what) { return failure.check(hr, what); };
         auto finish = [&]() {
             if (!wasRunning)
                 check(Call(app.get(), kDesignAppQuit, DISPATCH_METHOD, {}), "quitting the application");
-            if (FAILED(first))
-                ReportFailure(services, path, reason);
-            return first;
+            if (FAILED(failure.result))
+                ReportFailure(services, path, failure.reason);
+            return failure.result;
         };
 
         if (!wasRunning &&
@@ -107,8 +98,7 @@ HRESULT PublishDesignDocument(const std::u16string& path, PublishMode mode, std:
         std::u16string output;
         if (ok && !MakeUniqueOutputName(path, u".zel", &output)) {
             ok = false;
-            first = E_FAIL;
-            reason = "the output name would be too long";
+            failure.fail(E_FAIL, "the output name would be too long");
         }
         bool save = ok;
         if (ok && mode == kModePublish) {
