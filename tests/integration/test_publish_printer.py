@@ -154,6 +154,16 @@ class PublishPrinter(unittest.TestCase):
         with zipfile.ZipFile(output) as z:
             self.assertIsNone(z.testzip())
 
+    def test_usage_errors_exit_2_and_missing_documents_1(self):
+        for args in [[], ["--timeout", "0", "notes.txt"], ["--mail", "-o", "x.zel", "notes.txt"],
+                     ["-o", "x.zel", "notes.txt", "notes.txt"], ["--bogus", "notes.txt"]]:
+            self.assertEqual(self.run_zel(*args).returncode, 2, args)
+        self.assertEqual(self.run_zel("--help").returncode, 0)
+        missing = self.run_zel("missing.txt")
+        self.assertEqual(missing.returncode, 1)
+        self.assertEqual(missing.stderr, "zel: missing.txt: no such file\n")
+        self.assertEqual(self.calls("lpstat"), [])
+
     def test_a_drawing_without_its_application_fails_with_message_127(self):
         drawing = os.path.join(self.dir, "plan.krd")
         with open(drawing, "w") as f:
