@@ -87,6 +87,8 @@ int RunMergeDialog(const std::vector<ZELCore::ZELString>& inputs, const std::str
     std::vector<ZELCore::ZELString> absolute;
     for (const ZELCore::ZELString& input : inputs) {
         std::string path = input.toUTF8();
+        if (path.empty())
+            return ReportUsageError(kName, "empty INPUT name");
         if (path[0] != '/') {
             char* here = ::getcwd(nullptr, 0);
             if (here) {

@@ -41,6 +41,9 @@ struct MailResult {
     std::string detail;  // for a message when it failed
 };
 
+// A Simple MAPI backend (the Windows build) allocates its file
+// descriptors by the structure's size, and treats a path whose 8-bit form
+// is lossy (best-fit or default characters) as one it cannot attach.
 class MailClient {
 public:
     virtual ~MailClient() = default;
