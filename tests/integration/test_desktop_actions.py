@@ -119,7 +119,8 @@ class DesktopActionsTest(unittest.TestCase):
         scripts = os.path.join(data, "nautilus", "scripts")
         r = subprocess.run([zel, "desktop", "install"], capture_output=True, text=True, env=env)
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertEqual(sorted(os.listdir(scripts)), ["Merge ZEL Packages", "Send ZEL Packages by Mail"])
+        self.assertEqual(sorted(os.listdir(scripts)), ["Merge ZEL Packages", "Publish as ZEL Package",
+                                                       "Publish as ZEL Package and Mail", "Send ZEL Packages by Mail"])
         target = os.readlink(os.path.join(scripts, "Send ZEL Packages by Mail"))
         self.assertEqual(os.path.realpath(target),
                          os.path.realpath(os.path.join(self.root, "share", "zel", "nautilus", "mail-packages")))
