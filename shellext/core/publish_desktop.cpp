@@ -56,6 +56,27 @@ std::unique_ptr<zelplatform::Registry> OpenStore() {
     return path.empty() ? nullptr : zelplatform::openRegistryStore(path);
 }
 
+// The printers, and with them the default printer that the printer route
+// switches, are the process's: every command sees the same.
+std::shared_ptr<zelplatform::PrinterSystem> ProcessPrinters() {
+    static const std::shared_ptr<zelplatform::PrinterSystem> printers = [] {
+        std::shared_ptr<zelplatform::ProcessRunner> runner(zelplatform::createProcessRunner());
+        return std::shared_ptr<zelplatform::PrinterSystem>(zelplatform::createCupsPrinterSystem(
+            [runner](const std::vector<std::string>& arguments, std::string* output) {
+                zelplatform::ProcessRequest request;
+                request.arguments = arguments;
+                request.environment = {"LC_ALL=C"};
+                request.captureOutput = output != nullptr;
+                request.timeLimitSeconds = 60;
+                const zelplatform::ProcessResult result = runner->run(request);
+                if (output)
+                    *output = result.standardOutput;
+                return result.state == zelplatform::ProcessResult::State::kExited ? result.exitStatus : -1;
+            }));
+    }();
+    return printers;
+}
+
 }  // namespace
 
 PublishServices DesktopPublishServices(std::shared_ptr<zelplatform::UserInterface> ui) {
@@ -65,18 +86,7 @@ PublishServices DesktopPublishServices(std::shared_ptr<zelplatform::UserInterfac
     services.resources = resources;
 
     std::shared_ptr<zelplatform::ProcessRunner> runner(zelplatform::createProcessRunner());
-    services.printers = zelplatform::createCupsPrinterSystem(
-        [runner](const std::vector<std::string>& arguments, std::string* output) {
-            zelplatform::ProcessRequest request;
-            request.arguments = arguments;
-            request.environment = {"LC_ALL=C"};
-            request.captureOutput = output != nullptr;
-            request.timeLimitSeconds = 60;
-            const zelplatform::ProcessResult result = runner->run(request);
-            if (output)
-                *output = result.standardOutput;
-            return result.state == zelplatform::ProcessResult::State::kExited ? result.exitStatus : -1;
-        });
+    services.printers = ProcessPrinters();
     services.writer = std::make_shared<StoreWriterSettings>(OpenStore());
     services.mailer = std::make_shared<DesktopMailer>(runner, ui, resources);
 
