@@ -25,10 +25,13 @@ struct AutomationLog {
     std::set<std::string> failing;  // call names ("Plot.PlotToFile")
     HRESULT failure = E_FAIL;
     int created = 0;  // applications made by a factory
+    std::string echo;  // a file every call is also appended to, one a line
 
     // Records the call; answers the failure when it is to fail.
     HRESULT record(const std::string& name, const std::string& detail = std::string()) {
         calls.push_back(detail.empty() ? name : name + " " + detail);
+        if (!echo.empty())
+            std::ofstream(echo, std::ios::app) << calls.back() << "\n";
         return failing.count(name) ? failure : S_OK;
     }
     bool called(const std::string& name) const {
