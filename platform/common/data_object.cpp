@@ -46,7 +46,7 @@ bool globalUnlock(HGLOBAL memory) {
 
 std::size_t globalSize(HGLOBAL memory) { return memory ? memory->size : 0; }
 
-void releaseStgMedium(STGMEDIUM* medium) {
+ZEL_CALLS_FOREIGN_OBJECTS void releaseStgMedium(STGMEDIUM* medium) {
     if (!medium)
         return;
     if (medium->pUnkForRelease)

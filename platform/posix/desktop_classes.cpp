@@ -70,9 +70,11 @@ std::string mimeTypeOfExtension(const std::string& extension) {
                 continue;
             std::string glob = line.substr(b + 1);
             const std::size_t flags = glob.find(':');
+            // "cs": the glob matches in its own case only.
+            const bool caseSensitive = flags != std::string::npos && glob.find("cs", flags) != std::string::npos;
             if (flags != std::string::npos)
                 glob.resize(flags);
-            if (lower(glob) != wanted)
+            if (caseSensitive ? glob != "*" + extension : lower(glob) != wanted)
                 continue;
             const int weight = std::atoi(line.substr(0, a).c_str());
             if (weight > bestWeight) {

@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -63,14 +64,27 @@ private:
     int fds_[2];
 };
 
+// Programs left to run on their own stay our children. No thread waits
+// for them (a loaded module could be unloaded under it); each later run
+// reaps those that have ended, so at most a few linger as zombies.
+std::mutex detachedMutex;
+std::vector<pid_t> detached;
+
 void reapLater(pid_t pid) {
-    // A detached program stays our child; a thread waits for it so that it
-    // does not linger as a zombie.
-    std::thread([pid] {
+    std::lock_guard<std::mutex> guard(detachedMutex);
+    detached.push_back(pid);
+}
+
+void reapEnded() {
+    std::lock_guard<std::mutex> guard(detachedMutex);
+    for (auto it = detached.begin(); it != detached.end();) {
         int status;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+        const pid_t done = ::waitpid(*it, &status, WNOHANG);
+        if (done == *it || (done < 0 && errno == ECHILD))
+            it = detached.erase(it);
+        else
+            ++it;
+    }
 }
 
 void fillStatus(int status, ProcessResult* result) {
@@ -86,6 +100,7 @@ void fillStatus(int status, ProcessResult* result) {
 class PosixProcessRunner : public ProcessRunner {
 public:
     ProcessResult run(const ProcessRequest& request) override {
+        reapEnded();
         ProcessResult result;
         if (request.arguments.empty() || request.arguments[0].empty()) {
             result.error = "no program given";

@@ -51,7 +51,7 @@ FileClass ClassifyFile(const std::u16string& path, zelplatform::Registry& classe
     return kNotPublishable;
 }
 
-HRESULT ReadSelection(IDataObject* data, zelplatform::Registry& classes, Selection* selection) {
+ZEL_CALLS_FOREIGN_OBJECTS HRESULT ReadSelection(IDataObject* data, zelplatform::Registry& classes, Selection* selection) {
     if (!data || !selection)
         return E_INVALIDARG;
     FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};

@@ -10,9 +10,15 @@ namespace {
 std::mutex mutex;
 ShellServices chosen;
 
-// Made once, on first use, and kept for the life of the process: objects
-// and commands may use them until it ends.
+// Made once, on first use, and kept until the module or process ends.
 struct DesktopServices {
+    DesktopServices()
+        : classes(zelplatform::createDesktopClassesRegistry(
+              zelplatform::openRegistryStore(zelplatform::defaultRegistryStorePath()))),
+          ui(zelplatform::createDialogUserInterface()),
+          runner(zelplatform::createProcessRunner()),
+          mail(zelplatform::createDesktopMailClient(*runner)) {}
+
     std::unique_ptr<zelplatform::Registry> classes;
     std::unique_ptr<zelplatform::UserInterface> ui;
     std::unique_ptr<zelplatform::ProcessRunner> runner;
@@ -20,16 +26,8 @@ struct DesktopServices {
 };
 
 DesktopServices& desktop() {
-    static DesktopServices* services = [] {
-        auto* s = new DesktopServices;
-        s->classes = zelplatform::createDesktopClassesRegistry(
-            zelplatform::openRegistryStore(zelplatform::defaultRegistryStorePath()));
-        s->ui = zelplatform::createDialogUserInterface();
-        s->runner = zelplatform::createProcessRunner();
-        s->mail = zelplatform::createDesktopMailClient(*s->runner);
-        return s;
-    }();
-    return *services;
+    static DesktopServices services;
+    return services;
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ const Subcommand kSubcommands[] = {
     {"menu", "show what the context menu offers for files", RunMenu},
     {"mail", "mail packages through the desktop's mail client", RunMail},
     {"component", "register, unregister or create the component", RunComponent},
-    {"registry", "export the registry store", RunRegistry},
+    {"registry", "export or set values of the registry store", RunRegistry},
     {"desktop", "link or unlink the file-manager scripts", RunDesktop},
     {"publish", "publish documents as ZEL packages, and mail them", RunPublish},
 };

@@ -22,7 +22,7 @@ struct ProcessRequest {
     int timeLimitSeconds = 0;
     // Seconds after which a program still running is left to run on its
     // own (a mail client that a hand-off started); -1 never. Output is not
-    // captured for such a program.
+    // captured for such a program; it is reaped by a later run once it ends.
     int detachAfterSeconds = -1;
 };
 
