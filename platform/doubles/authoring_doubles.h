@@ -167,7 +167,7 @@ private:
 
 // ---- the CAD application ----
 
-struct CadLayoutSpec {
+struct CadLayoutSetup {
     std::u16string name;
     bool model = false;
     std::string package;  // copied to the layout's package name when plotted; empty: nothing written
@@ -177,7 +177,7 @@ class CadApplicationDouble : public doubles::Object<ICadApplication> {
 public:
     struct State {
         AutomationLog log;
-        std::vector<CadLayoutSpec> layouts;
+        std::vector<CadLayoutSetup> layouts;
         intptr_t window = 0x5150;
         bool visible = false;
         std::u16string opened;
@@ -282,7 +282,7 @@ public:
         if (dot != std::u16string::npos)
             base.resize(dot);
         for (const std::u16string& name : s_->toPlot)
-            for (const CadLayoutSpec& layout : s_->layouts)
+            for (const CadLayoutSetup& layout : s_->layouts)
                 if (layout.name == name && !layout.package.empty())
                     copyFile(layout.package, narrow(base + u"-" + name + u".zel"));
         if (done)

@@ -11,7 +11,7 @@ namespace {
 
 using namespace shelltest;
 using zelplatform::CadApplicationDouble;
-using zelplatform::CadLayoutSpec;
+using zelplatform::CadLayoutSetup;
 using zelplatform::DesignApplicationDouble;
 
 // Registers an application double as running, or its factory as the way
@@ -65,7 +65,7 @@ protected:
     }
     void layouts(std::vector<std::pair<std::string, bool>> list) {
         for (auto& [name, model] : list)
-            state->layouts.push_back(CadLayoutSpec{Wide(name), model, layoutSource(name)});
+            state->layouts.push_back(CadLayoutSetup{Wide(name), model, layoutSource(name)});
     }
     HRESULT publish(ZELShell::PublishMode mode) {
         return ZELShell::PublishDrawing(Wide(drawing), mode, outgoing, services);
@@ -156,7 +156,7 @@ TEST_F(CadRoute, CancelledDialogMakesNothing) {
 TEST_F(CadRoute, UsesOnlyLayoutPackagesThePlotWrote) {
     // The user's own "plan-Sheet1.zel" is there; the plot writes no Sheet1.
     layouts({{"Model", true}});
-    state->layouts.push_back(CadLayoutSpec{u"Sheet1", false, ""});
+    state->layouts.push_back(CadLayoutSetup{u"Sheet1", false, ""});
     WriteZipfilePackage(path("plan-Sheet1.zel"), "Users");
     const std::string before = ReadFile(path("plan-Sheet1.zel"));
     auto registered = Registration::startable<CadApplicationDouble>(state, CLSID_CadApplication);
@@ -173,7 +173,7 @@ TEST_F(CadRoute, RefusesLayoutNamesThatLeaveTheFolder) {
     for (const char* name : {"../x", "a/b", "a\\b", "C:x", ".."}) {
         SCOPED_TRACE(name);
         state = std::make_shared<CadApplicationDouble::State>();
-        state->layouts.push_back(CadLayoutSpec{Wide(name), false, ""});
+        state->layouts.push_back(CadLayoutSetup{Wide(name), false, ""});
         auto registered = Registration::startable<CadApplicationDouble>(state, CLSID_CadApplication);
         EXPECT_EQ(publish(ZELShell::kModePublishAndMail), E_INVALIDARG);
         EXPECT_FALSE(called("Plot.SetLayoutsToPlot"));
@@ -206,7 +206,7 @@ TEST_F(CadRoute, AnswersTheFirstFailureNotTheCloseOrQuit) {
 }
 
 TEST_F(CadRoute, ReportsAFailedMergeAndStillDeletesThePlottedPackages) {
-    state->layouts.push_back(CadLayoutSpec{u"Model", true, path("broken.pkg")});
+    state->layouts.push_back(CadLayoutSetup{u"Model", true, path("broken.pkg")});
     WriteFile(path("broken.pkg"), "(ZEL V06.00)not a zip archive");
     auto registered = Registration::startable<CadApplicationDouble>(state, CLSID_CadApplication);
     EXPECT_TRUE(FAILED(publish(ZELShell::kModePublishAndMail)));

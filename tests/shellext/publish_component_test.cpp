@@ -87,7 +87,7 @@ TEST_F(PublishComponent, PublishAndMailOnTwoPrintableFilesMailsEachUnderItsOwnNa
 TEST_F(PublishComponent, PublishOnADrawingGoesThroughTheCadApplication) {
     auto state = std::make_shared<zelplatform::CadApplicationDouble::State>();
     WriteZipfilePackage(path("model.pkg"), "Model");
-    state->layouts.push_back(zelplatform::CadLayoutSpec{u"Model", true, path("model.pkg")});
+    state->layouts.push_back(zelplatform::CadLayoutSetup{u"Model", true, path("model.pkg")});
     auto* factory = new zelplatform::doubles::Factory<zelplatform::CadApplicationDouble>(state);
     factory->AddRef();
     DWORD token = 0;

@@ -19,7 +19,7 @@ using namespace zelplatform;
 
 std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
-void Configure(AutomationLog& log, std::vector<CadLayoutSpec>* layouts, std::string* package) {
+void Configure(AutomationLog& log, std::vector<CadLayoutSetup>* layouts, std::string* package) {
     const char* file = std::getenv("ZEL_AUTHORING_DOUBLES");
     if (!file)
         return;
@@ -34,7 +34,7 @@ void Configure(AutomationLog& log, std::vector<CadLayoutSpec>* layouts, std::str
         else if (what == "fail")
             log.failing.insert(a);
         else if (what == "layout" && layouts)
-            layouts->push_back(CadLayoutSpec{Widen(a), b == "model", c == "-" ? std::string() : c});
+            layouts->push_back(CadLayoutSetup{Widen(a), b == "model", c == "-" ? std::string() : c});
         else if (what == "package" && package)
             *package = a;
     }
