@@ -61,12 +61,16 @@ public:
     explicit StorePlace(std::string path) : path_(std::move(path)) {}
 
     RegistryStatus read(const std::function<RegistryStatus(const RegistryTree&)>& use) override {
+        if (!usablePath())
+            return RegistryStatus::kFailed;
         RegistryTree tree;
         const RegistryStatus status = load(&tree);
         return status == RegistryStatus::kOk ? use(tree) : status;
     }
 
     RegistryStatus modify(const std::function<RegistryStatus(RegistryTree&)>& change) override {
+        if (!usablePath())
+            return RegistryStatus::kFailed;
         if (!makeParents(path_, &error()))
             return RegistryStatus::kFailed;
         FileLock lock(path_ + ".lock");
@@ -94,6 +98,15 @@ public:
 
 private:
     std::string& error() { return lastError_; }
+
+    // Only an absolute path: with no home folder known, a relative one
+    // would put the store wherever the process happens to run.
+    bool usablePath() {
+        if (!path_.empty() && path_[0] == '/')
+            return true;
+        error() = "no absolute path for the registry store (is HOME set?)";
+        return false;
+    }
 
     // A missing file is an empty store; one that does not parse is damaged.
     RegistryStatus load(RegistryTree* tree) {

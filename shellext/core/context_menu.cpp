@@ -8,6 +8,8 @@
 #include "zelshell/merge.h"
 #include "zelshell/resource_ids.h"
 
+#include "zelcore/ZELString.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -31,34 +33,12 @@ bool offersPublishing(FileClass c) { return c == kPrintable || c == kDrawing || 
 // Copies `text` as UTF-8 into `size` bytes with its terminator, cutting
 // only between whole characters.
 void copyNarrow(const std::u16string& text, char* out, UINT size) {
-    std::string utf8;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (std::uint32_t(text[i + 1]) - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = '?';
-        }
-        std::string one;
-        if (c < 0x80) {
-            one += char(c);
-        } else if (c < 0x800) {
-            one += char(0xC0 | (c >> 6));
-            one += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            one += char(0xE0 | (c >> 12));
-            one += char(0x80 | ((c >> 6) & 0x3F));
-            one += char(0x80 | (c & 0x3F));
-        } else {
-            one += char(0xF0 | (c >> 18));
-            one += char(0x80 | ((c >> 12) & 0x3F));
-            one += char(0x80 | ((c >> 6) & 0x3F));
-            one += char(0x80 | (c & 0x3F));
-        }
-        if (utf8.size() + one.size() + 1 > size)
-            break;
-        utf8 += one;
+    std::string utf8 = ZELCore::ZELString(text.c_str()).toUTF8();
+    if (utf8.size() + 1 > size) {
+        std::size_t cut = size - 1;
+        while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+            --cut;  // not inside a character
+        utf8.resize(cut);
     }
     std::memcpy(out, utf8.data(), utf8.size());
     out[utf8.size()] = 0;

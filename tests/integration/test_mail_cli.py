@@ -91,6 +91,19 @@ class MailCliTest(unittest.TestCase):
         self.assertIn("zel: a.zel: no mail client", r.stderr)
         self.assertEqual(os.listdir(self.work), ["a.zel"])
 
+    def test_gui_messages_are_dialogs(self):
+        # A stand-in zenity records the dialog it is asked for.
+        calls = os.path.join(self.dir, "zenity.txt")
+        with open(os.path.join(self.hooks, "zenity"), "w") as f:
+            f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ZEL_TEST_ZENITY\"\n")
+        os.chmod(os.path.join(self.hooks, "zenity"), stat.S_IRWXU)
+        env = {k: v for k, v in self.env.items() if k not in ("KDE_FULL_SESSION",)}
+        env["ZEL_TEST_ZENITY"] = calls
+        r = self.mail("--gui", env=env)
+        self.assertEqual(r.returncode, 1)
+        with open(calls) as f:
+            self.assertEqual(f.read().split("\n")[:3], ["--warning", "--no-markup", "--text=There is nothing to mail."])
+
     def test_usage_errors(self):
         for args in (["notes.txt"], ["--bogus", "a.zel"]):
             with self.subTest(args=args):

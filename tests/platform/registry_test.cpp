@@ -135,6 +135,17 @@ TEST_F(RegistryStoreTest, TwentyConcurrentWritersLoseNothing) {
     EXPECT_EQ(values.size(), std::size_t(kWriters));
 }
 
+TEST(RegistryStore, WithoutAnAbsolutePathNothingIsWritten) {
+    for (const char* path : {"", "relative/registry.reg"}) {
+        auto store = openRegistryStore(path);
+        EXPECT_EQ(store->createKey(RegistryRoot::kCurrentUser, u"x", kRegistryWrite, nullptr), RegistryStatus::kFailed);
+        EXPECT_EQ(store->openKey(RegistryRoot::kCurrentUser, u"", kRegistryRead, nullptr), RegistryStatus::kFailed);
+        EXPECT_FALSE(store->lastError().empty());
+    }
+    EXPECT_FALSE(fs::exists("relative"));
+    EXPECT_FALSE(fs::exists(".lock"));
+}
+
 TEST(MemoryRegistryTest, ExportsOneKeyAndBelow) {
     auto registry = createMemoryRegistry();
     std::unique_ptr<RegistryKey> key;

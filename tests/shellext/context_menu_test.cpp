@@ -148,6 +148,22 @@ TEST_F(ContextMenuTest, ALaterSelectionForgetsTheEarlierOne) {
     EXPECT_EQ(Offered(), (std::vector<int>{-1, 50, 51, -1}));
 }
 
+TEST_F(ContextMenuTest, ReadsLongPathsAndProgramIdentifiersWhole) {
+    // Past the old rooms of 260 characters and 260 bytes: cut, they would
+    // name another file or another file type.
+    const std::string deep = std::string(200, 'd') + "/" + std::string(200, 'e');
+    fs::create_directories(folder / deep);
+    const std::u16string longType(300, u't');
+    registry.setDefault(RegistryRoot::kClassesRoot, u".longtype", longType);
+    registry.setDefault(RegistryRoot::kClassesRoot, longType + u"\\shell\\print", u"");
+    registry.setDefault(RegistryRoot::kClassesRoot, longType.substr(0, 259) + u"\\shell\\print", u"");
+    ASSERT_EQ(Select({deep + "/drawing.krd"}), S_OK);
+    EXPECT_EQ(Offered(), (std::vector<int>{-1, 50, 51, -1}));
+    EXPECT_EQ(ClassifyFile(u"/x/a.longtype", registry), kPrintable);
+    registry.setDefault(RegistryRoot::kClassesRoot, u".cut", longType.substr(0, 280));
+    EXPECT_EQ(ClassifyFile(u"/x/a.cut", registry), kNotPublishable);
+}
+
 TEST_F(ContextMenuTest, AnswersHelpTextsInBothWidthsAndRefusesNarrowVerbs) {
     auto resources = LoadShellResources();
     ASSERT_NE(resources, nullptr);
