@@ -28,6 +28,10 @@ packages=(
   libkf5kio-dev extra-cmake-modules qtbase5-dev kio-extras
   # the desktops' thumbnailer services the tests hand our entry to
   dbus-daemon tumbler python3-gi gir1.2-gnomedesktop-3.0
+  # mail hand-off, print-command lookup and desktop entries of the file-manager actions
+  xdg-utils cups-filters desktop-file-utils
+  # the printer route's commands (lpstat, lpoptions, lp); its tests use stubs
+  cups-client
   # peers of the benchmarks
   libvips-tools libgdk-pixbuf2.0-bin hyperfine
   # the Debian package, its man pages and completion, and their checks

@@ -26,6 +26,12 @@ const Subcommand kSubcommands[] = {
     {"extract", "write archive entries of a package to a file or a folder", RunExtract},
     {"merge", "merge the sections of packages into one new package", RunMerge},
     {"image", "identify, inspect and convert image files", RunImage},
+    {"menu", "show what the context menu offers for files", RunMenu},
+    {"mail", "mail packages through the desktop's mail client", RunMail},
+    {"component", "register, unregister or create the component", RunComponent},
+    {"registry", "export or set values of the registry store", RunRegistry},
+    {"desktop", "link or unlink the file-manager scripts", RunDesktop},
+    {"publish", "publish documents as ZEL packages, and mail them", RunPublish},
 };
 
 void PrintUsage(std::FILE* to) {
