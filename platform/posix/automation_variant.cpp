@@ -239,8 +239,10 @@ HRESULT SafeArrayCopy(const SAFEARRAY* array, SAFEARRAY** copy) {
     *copy = nullptr;
     if (!array)
         return S_OK;
+    if (array->cDims == 0 || array->cDims > 64)
+        return E_INVALIDARG;
     const VARTYPE type = *typeOf(array);
-    SAFEARRAYBOUND bounds[64];
+    SAFEARRAYBOUND bounds[64] = {};
     for (uint16_t d = 0; d < array->cDims; ++d)
         bounds[d] = array->rgsabound[array->cDims - 1 - d];
     SAFEARRAY* made = SafeArrayCreate(type, array->cDims, bounds);

@@ -94,7 +94,7 @@ class Outputs(unittest.TestCase):
         fifo = os.path.join(self.dir, "pipe")
         os.mkfifo(fifo)
         got = []
-        reader = threading.Thread(target=lambda: got.append(read(fifo)))
+        reader = threading.Thread(target=lambda: got.append(read(fifo)), daemon=True)
         reader.start()
         for target in (null, fifo):
             r = self.run_tool([ZEL, "merge", "--quiet", "-o", target, self.mergeable])
@@ -125,7 +125,7 @@ class Outputs(unittest.TestCase):
                 written = args[4] if name == "merge" else args[-1]
                 os.mkfifo(written)
                 got = []
-                reader = threading.Thread(target=lambda: got.append(read(written)))
+                reader = threading.Thread(target=lambda: got.append(read(written)), daemon=True)
                 reader.start()
                 r = self.run_tool(args)
                 reader.join(60)

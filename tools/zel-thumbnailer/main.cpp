@@ -72,12 +72,21 @@ int usageError(const std::string& message) {
     return kExitUsage;
 }
 
+// Words a failed open or write of OUTPUT as the other tools do.
+std::string describeError(int error) {
+    if (error == ENOSPC)
+        return "disk full";
+    if (error == EISDIR)
+        return "is a directory";
+    return std::strerror(error);
+}
+
 // OUTPUT is the caller's file: written in place (created or truncated),
 // never replaced by another.
 bool writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = describeError(errno);
         return false;
     }
     std::size_t done = 0;
@@ -86,14 +95,14 @@ bool writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            error = std::strerror(n < 0 ? errno : ENOSPC);
+            error = describeError(n < 0 ? errno : ENOSPC);
             close(fd);
             return false;
         }
         done += std::size_t(n);
     }
     if (close(fd) != 0) {
-        error = std::strerror(errno);
+        error = describeError(errno);
         return false;
     }
     return true;
