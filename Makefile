@@ -59,12 +59,11 @@ fuzz: deps
 	ls $(FUZZ_BUILD)/bin/*_fuzz | FUZZ_SECONDS=$(SECONDS) FUZZ_BUILD=$(FUZZ_BUILD) \
 	  xargs -P $(FUZZ_JOBS) -n 1 bash fuzz/run_target.sh
 
-# The Debian packages zel and zel-dev, built for /usr in $(DEB_BUILD). The
-# libraries go to /usr/lib, not the multiarch folder, so that libtessa finds
-# its codec texts in ../share/zel as the tools and the module do.
+# The Debian packages zel and zel-dev, built for /usr in $(DEB_BUILD); the
+# libraries go to the multiarch folder.
 package: deps
 	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DCMAKE_INSTALL_LIBDIR=lib -DZEL_BUILD_TESTS=OFF
+	  -DZEL_BUILD_TESTS=OFF
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB
 	@ls $(DEB_BUILD)/*.deb

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "zelplatform/module_location.h"
+#include "zelplatform/plain_files.h"
 
 namespace Tessa {
 
@@ -52,7 +53,16 @@ CodecTexts& codecTexts() {
 std::string defaultCodecTextsPath() {
   std::string dir = zelplatform::directoryOfLoadingBinary();
   if (dir.empty()) dir = ".";
-  return dir + "/../share/zel/TessaFormatsRes.txt";
+  // Beside a tool or the module: bin/../share. The shared library may sit
+  // in a deeper library folder, from which the install layout leads there.
+  const std::string besideBinary = dir + "/../share/zel/TessaFormatsRes.txt";
+#ifdef ZEL_LIBDIR_TO_DATADIR
+  if (!zelplatform::isReadableFile(besideBinary)) {
+    const std::string fromLibrary = dir + "/" ZEL_LIBDIR_TO_DATADIR "/zel/TessaFormatsRes.txt";
+    if (zelplatform::isReadableFile(fromLibrary)) return fromLibrary;
+  }
+#endif
+  return besideBinary;
 }
 
 bool loadCodecText(int32_t id, StringBuffer& out) {
