@@ -2,6 +2,7 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+DEB_BUILD ?= build-deb
 WINDOWS_BUILD ?= build-windows
 WINDOWS_DEPS_CACHE ?= /var/cache/zel-windows-deps
 JOBS ?= $(shell nproc)
@@ -9,7 +10,7 @@ SECONDS ?= 60
 # Fuzz targets run side by side, each with up to 2 GB of memory: at most 4.
 FUZZ_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 4 ] && n=4; echo $$n)
 
-.PHONY: all deps configure build run test asan bench fuzz clean windows windows-test
+.PHONY: all deps configure build run test asan bench fuzz clean package package-test windows windows-test
 
 all: build
 
@@ -17,12 +18,16 @@ deps:
 	bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_TESTS=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what the tools need: no test suites, no peers of the benchmarks.
+run:
+	bash scripts/install-deps.sh --build-only
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target zel
 	$(BUILD)/bin/zel thumbnail examples/example.zel $(BUILD)/example-thumbnail.png
 	@echo "$(BUILD)/example-thumbnail.png"
 
@@ -42,7 +47,7 @@ bench: build
 	bash bench/jfif/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WINDOWS_BUILD)
 
 # Runs every fuzz target for $(SECONDS) seconds, $(FUZZ_JOBS) at a time, starting
 # from the seeds in fuzz/corpus/<name>/. New inputs go to
@@ -55,6 +60,21 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
 	ls $(FUZZ_BUILD)/bin/*_fuzz | FUZZ_SECONDS=$(SECONDS) FUZZ_BUILD=$(FUZZ_BUILD) \
 	  xargs -P $(FUZZ_JOBS) -n 1 bash fuzz/run_target.sh
+
+# The Debian packages zel and zel-dev, built for /usr in $(DEB_BUILD); the
+# libraries go to the multiarch folder.
+package: deps
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DZEL_BUILD_TESTS=OFF
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+	@ls $(DEB_BUILD)/*.deb
+
+# Installs the packages on this machine, checks them (lintian, the tools
+# from /usr/bin, the MIME type, the SDK) and removes them again. It changes
+# the machine, so it is a target of its own; run it as root.
+package-test: package
+	bash packaging/test-package.sh $(DEB_BUILD)
 
 # The Windows build, cross-compiled with mingw-w64: the static dependencies
 # (built once from Debian's sources and cached in $(WINDOWS_DEPS_CACHE)),

@@ -5,7 +5,7 @@
 #   - thumbnails into 256x256 of packages whose PNG thumbnail is 256², 1024²
 #     and 4096²: zel thumbnail beside gdk-pixbuf-thumbnailer, vipsthumbnail
 #     and ImageMagick (on the extracted PNG; ImageMagick reads it from
-#     unzip -p) and beside the floor program (libpng decode, nearest-pixel
+#     unzip -p) and beside the floor program (libpng decode, area-averaging
 #     fit, PNG write, on the extracted PNG);
 #   - the 4096² PNG decoded through the imaging library's file read
 #     descriptor and a row provider, beside a minimal libpng loop;

@@ -28,6 +28,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ZLIB_USE_STATIC_LIBS ON)
 
 # The C run time's thread-safe POSIX time functions (localtime_r) and
-# the constants of <math.h> (M_PI), which strict C++ hides.
-set(CMAKE_C_FLAGS_INIT "-D_POSIX_THREAD_SAFE_FUNCTIONS=200112L -D_USE_MATH_DEFINES")
-set(CMAKE_CXX_FLAGS_INIT "-D_POSIX_THREAD_SAFE_FUNCTIONS=200112L -D_USE_MATH_DEFINES")
+# the constants of <math.h> (M_PI), which strict C++ hides. Our libraries
+# are linked statically into each module, with no import or export marks.
+set(CMAKE_C_FLAGS_INIT "-D_POSIX_THREAD_SAFE_FUNCTIONS=200112L -D_USE_MATH_DEFINES -DZEL_STATIC_LIBRARIES")
+set(CMAKE_CXX_FLAGS_INIT "-D_POSIX_THREAD_SAFE_FUNCTIONS=200112L -D_USE_MATH_DEFINES -DZEL_STATIC_LIBRARIES")

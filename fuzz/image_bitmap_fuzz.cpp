@@ -1,5 +1,6 @@
-// Decodes arbitrary bytes as a thumbnail picture: identification among the
-// build's codecs, reading, and the layout as a device-independent bitmap.
+// Decodes arbitrary bytes as a picture: identification among the build's
+// codecs, reading, and the layout as a device-independent bitmap; or the
+// thumbnail road's streamed shrink of the picture file.
 // Runs in this process (not contained), so that every fault shows.
 
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "zelshell/image_bitmap.h"
 #include "zelshell/imaging_session.h"
 #include "zelshell/thumbnail_limits.h"
+#include "zelthumbnail/road.h"
 
 namespace {
 
@@ -47,14 +49,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Odd sizes take the thumbnail road, which shrinks the rows to a box
     // while they stream; the box comes from the size too.
     HBITMAP bitmap = nullptr;
-    try {
-        if (size % 2 == 0)
+    if (size % 2 == 0) {
+        try {
             ZELShell::CreateBitmapFromFile(&bitmap, setup.widePath, nullptr);
-        else
-            ZELShell::CreateThumbnailBitmapFromFile(&bitmap, setup.widePath, nullptr, std::int32_t(1 + size % 97),
-                                                    std::int32_t(1 + size / 97 % 89));
-    } catch (Tessa::TESSAException* e) {
-        delete e;
+        } catch (Tessa::TESSAException* e) {
+            delete e;
+        }
+    } else {
+        ZELThumbnail::ThumbnailRequest request;
+        request.path = setup.path;
+        request.source = ZELThumbnail::ThumbnailSource::kPicture;
+        request.boxWidth = std::int32_t(1 + size % 97);
+        request.boxHeight = std::int32_t(1 + size / 97 % 89);
+        request.layout = size % 4 == 1 ? ZELThumbnail::ThumbnailLayout::kComponent : ZELThumbnail::ThumbnailLayout::kTight;
+        ZELThumbnail::ReadThumbnail(request, std::string());
     }
     zelplatform::adoptHandle(bitmap);
     return 0;

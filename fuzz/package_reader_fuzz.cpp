@@ -1,7 +1,6 @@
 // Reads arbitrary bytes as a package file: the manifest, every section's
 // descriptor and object definitions, and every resource's bytes.
 
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "zel/package/reader/ZELPackageReader.h"
 #include "zel/package/reader/ZELSectionDescriptorReader.h"
 #include "zelcore/ZELException.h"
+#include "support/scratch_file.h"
 
 namespace {
 
@@ -44,17 +44,9 @@ void readEverything(ZELToolkit::ZELSection& section) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = [] {
-        char name[] = "/tmp/zel-fuzz-package-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
-        return std::string(name);
-    }();
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    // Removed with its folder when the process ends.
+    static zelfuzz::ScratchFile scratch("package.zel");
+    const std::string& path = scratch.write(data, size);
     ZELToolkit::ZELPackageReader reader(ZELCore::ZELFile(path.c_str()), ZELCore::ZELString());
     try {
         ZELToolkit::ZELManifest* manifest = reader.getManifest();

@@ -1,18 +1,15 @@
 // Feeds arbitrary bytes to the thumbnail road as a package file on disk:
 // open the package, copy out its thumbnail resources, decode the first that
-// decodes with every codec of the build and fit it into a box. The road runs
+// decodes with every codec of the build, shrinking its rows into a box as
+// they stream. The road runs
 // here in the fuzzer's own process rather than in the contained copy that
 // the shell uses, so that a fault in it is seen and not merely survived.
 
 #include "support/scratch_dir.h"
 
-#include "package_thumbnail.h"
 #include "zelcore/ZELException.h"
-#include "zelcore/ZELString.h"
 #include "zelshell/imaging_session.h"
-#include "zelshell/thumbnail.h"
-#include "zelshell/thumbnail_limits.h"
-#include "tessa/session/exceptions.h"
+#include "zelthumbnail/road.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +23,9 @@ struct ThumbnailRoad {
     ThumbnailRoad() {
         // Pictures over the bound are skipped as undecodable; this one keeps
         // the decoded copies well within the fuzzer's memory limit.
-        ZELShell::ThumbnailLimits limits = ZELShell::GetThumbnailLimits();
+        ZELThumbnail::ThumbnailLimits limits = ZELThumbnail::GetThumbnailLimits();
         limits.maxDecodedBytes = 64u << 20;
-        ZELShell::SetThumbnailLimits(limits);
+        ZELThumbnail::SetThumbnailLimits(limits);
         if (!imaging.started())
             std::abort();
     }
@@ -38,15 +35,20 @@ struct ThumbnailRoad {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ThumbnailRoad road;
-    const ZELCore::ZELString package(road.dir.write("input.zel", data, size).c_str());
+    ZELThumbnail::ThumbnailRequest request;
+    request.path = road.dir.write("input.zel", data, size);
+    // The box and layout come from the size: odd sizes shrink by nearest
+    // pixel as the component does, even sizes average; every third decodes
+    // in full.
+    request.boxWidth = std::int32_t(1 + size % 97);
+    request.boxHeight = std::int32_t(1 + size / 97 % 89);
+    request.layout = size % 2 ? ZELThumbnail::ThumbnailLayout::kComponent : ZELThumbnail::ThumbnailLayout::kPad;
+    request.decode = size % 3 ? ZELThumbnail::ThumbnailDecode::kReduced : ZELThumbnail::ThumbnailDecode::kFull;
     try {
-        // Odd sizes decode for a 96 x 96 box, reduced and shrunk while the
-        // rows stream, as the shell's thumbnails do; even sizes in full.
-        const std::int32_t box = size % 2 ? 96 : 0;
-        const zelplatform::BitmapPtr picture =
-            ZELShell::ReadPackageThumbnail(package, road.dir.file("TempZELThumbnail"), box, box);
-        if (picture && !ZELShell::ComposeThumbnail(*picture, 96, 96))
-            std::abort();  // fitting fails only when out of memory
+        const std::optional<ZELThumbnail::Picture> picture =
+            ZELThumbnail::ReadThumbnail(request, road.dir.file("TempZELThumbnail"));
+        if (picture && !picture->whole())
+            std::abort();
     } catch (const ZELCore::ZELException&) {
         // A damaged package; the shell shows the fallback picture.
     }

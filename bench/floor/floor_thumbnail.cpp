@@ -1,6 +1,7 @@
 // The least work a PNG thumbnail can cost: decode the picture with libpng,
-// keep the pixels nearest to each output pixel while the rows stream past,
-// and write the box as a PNG. No container, no pipeline, no checks beyond
+// average the pixels each output pixel covers while the rows stream past
+// (each source pixel counts for the output pixel under its centre), and
+// write the fitted picture as a PNG. No container, no pipeline, no checks beyond
 // libpng's own: the floor that the thumbnail benchmark measures ours
 // against.
 //
@@ -30,8 +31,8 @@ struct Picture {
     std::vector<uint8_t> rgb;
 };
 
-// Decodes `in` to 8-bit RGB and keeps, for each output row, the source row
-// nearest its centre, sampled at the nearest columns.
+// Decodes `in` to 8-bit RGB and averages, for each output pixel, the
+// source pixels whose centres it covers.
 Picture DecodeFitted(std::FILE* in, uint32_t side) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -55,20 +56,32 @@ Picture DecodeFitted(std::FILE* in, uint32_t side) {
     out.height = height >= width ? side : std::max<uint32_t>(1, uint32_t(uint64_t(side) * height / width));
     out.rgb.assign(size_t(out.width) * out.height * 3, 0xFF);
 
+    // The output column and row under each source column's and row's centre.
+    std::vector<uint32_t> column(width), columnCount(out.width, 0);
+    for (uint32_t x = 0; x < width; ++x) {
+        column[x] = uint32_t((uint64_t(2 * x + 1) * out.width) / (2 * uint64_t(width)));
+        ++columnCount[column[x]];
+    }
+    const auto targetRow = [&](uint32_t y) { return uint32_t((uint64_t(2 * y + 1) * out.height) / (2 * uint64_t(height))); };
+    std::vector<uint32_t> sums(size_t(out.width) * 3, 0);
+    uint32_t rows = 0;
     std::vector<uint8_t> row(png_get_rowbytes(png, info));
-    // Output row j takes the source row under its centre.
-    const auto sourceRow = [&](uint32_t j) { return uint32_t((uint64_t(2 * j + 1) * height) / (2 * out.height)); };
-    uint32_t nextOut = 0;
     for (uint32_t y = 0; y < height; ++y) {
         png_read_row(png, row.data(), nullptr);
-        for (; nextOut < out.height && sourceRow(nextOut) == y; ++nextOut) {
-            uint8_t* dst = &out.rgb[size_t(nextOut) * out.width * 3];
+        for (uint32_t x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                sums[3 * column[x] + c] += row[3 * x + c];
+        ++rows;
+        const uint32_t j = targetRow(y);
+        if (y + 1 == height || targetRow(y + 1) != j) {
+            uint8_t* dst = &out.rgb[size_t(j) * out.width * 3];
             for (uint32_t x = 0; x < out.width; ++x) {
-                const size_t sx = size_t((uint64_t(2 * x + 1) * width) / (2 * out.width));
-                dst[3 * x] = row[3 * sx];
-                dst[3 * x + 1] = row[3 * sx + 1];
-                dst[3 * x + 2] = row[3 * sx + 2];
+                const uint32_t n = columnCount[x] * rows;
+                for (int c = 0; c < 3; ++c)
+                    dst[3 * x + c] = n ? uint8_t((sums[3 * x + c] + n / 2) / n) : 0xFF;
             }
+            std::fill(sums.begin(), sums.end(), 0);
+            rows = 0;
         }
     }
     png_read_end(png, nullptr);
@@ -84,8 +97,9 @@ void WritePng(std::FILE* file, const Picture& picture) {
     png_init_io(png, file);
     png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // The zlib level zel writes thumbnails with.
-    png_set_compression_level(png, 3);
+    // As zel writes thumbnails: zlib level 1, each row filtered by its left neighbour.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png, info);
     for (uint32_t y = 0; y < picture.height; ++y)
         png_write_row(png, &picture.rgb[size_t(y) * picture.width * 3]);

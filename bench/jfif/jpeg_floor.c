@@ -1,6 +1,7 @@
 /* The floor of a JPEG thumbnail: libjpeg at the largest 1/D whose size
- * covers the fitted size, a nearest-pixel fit into the box on white, and
- * the PNG written with libpng's defaults.
+ * covers the fitted size, the pixels each output pixel covers averaged
+ * (each source pixel counts for the output pixel under its centre), and the
+ * fitted picture written as a PNG as zel writes thumbnails.
  * usage: jpeg_floor IN.jpg OUT.png BOXW BOXH */
 #include <math.h>
 #include <png.h>
@@ -49,20 +50,41 @@ int main(int argc, char** argv) {
   d.out_color_space = JCS_RGB;
   jpeg_start_decompress(&d);
   int sw = (int)d.output_width, sh = (int)d.output_height;
-  int outW = dx + fw, outH = dy + fh;
+  (void)dx;
+  (void)dy;
+  int outW = fw, outH = fh;
   unsigned char* out = malloc((size_t)outW * outH * 3);
   memset(out, 255, (size_t)outW * outH * 3);
   unsigned char* row = malloc((size_t)sw * 3);
-  int next = 0; /* next output row */
+  unsigned* column = malloc(sizeof(unsigned) * (size_t)sw);
+  unsigned* count = calloc((size_t)fw, sizeof(unsigned));
+  unsigned* sums = calloc((size_t)fw * 3, sizeof(unsigned));
+  for (int x = 0; x < sw; ++x) {
+    column[x] = (unsigned)(((2ull * x + 1) * fw) / (2ull * sw));
+    ++count[column[x]];
+  }
+  unsigned rows = 0;
   for (int y = 0; y < sh; ++y) {
     JSAMPROW r = row;
     jpeg_read_scanlines(&d, &r, 1);
-    while (next < fh && (int)((next + 0.5) * sh / fh) == y) {
-      unsigned char* o = out + ((size_t)(dy + next) * outW + dx) * 3;
-      for (int x = 0; x < fw; ++x) memcpy(o + 3 * x, row + 3 * (size_t)((x + 0.5) * sw / fw), 3);
-      ++next;
+    for (int x = 0; x < sw; ++x)
+      for (int c = 0; c < 3; ++c) sums[3 * column[x] + c] += row[3 * x + c];
+    ++rows;
+    int j = (int)(((2ull * y + 1) * fh) / (2ull * sh));
+    int nextJ = (int)(((2ull * (y + 1) + 1) * fh) / (2ull * sh));
+    if (y + 1 == sh || nextJ != j) {
+      unsigned char* o = out + (size_t)j * outW * 3;
+      for (int x = 0; x < fw; ++x) {
+        unsigned n = count[x] * rows;
+        for (int c = 0; c < 3; ++c) o[3 * x + c] = n ? (unsigned char)((sums[3 * x + c] + n / 2) / n) : 255;
+      }
+      memset(sums, 0, sizeof(unsigned) * (size_t)fw * 3);
+      rows = 0;
     }
   }
+  free(column);
+  free(count);
+  free(sums);
   jpeg_finish_decompress(&d);
   jpeg_destroy_decompress(&d);
   fclose(in);
@@ -75,8 +97,9 @@ int main(int argc, char** argv) {
   png_init_io(png, f);
   png_set_IHDR(png, info, (png_uint_32)outW, (png_uint_32)outH, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  /* The zlib level zel writes thumbnails with. */
-  png_set_compression_level(png, 3);
+  /* As zel writes thumbnails: zlib level 1, each row filtered by its left neighbour. */
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(png, info);
   for (int y = 0; y < outH; ++y) png_write_row(png, out + (size_t)y * outW * 3);
   png_write_end(png, info);

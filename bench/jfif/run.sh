@@ -50,7 +50,7 @@ for p in 1024 4096 6000x4000 4096p; do
   show "$p: gdk-pixbuf-thumbnailer -s 256" "$gdk" "$(ratios "$reduced" "$gdk")"
   show "$p: vipsthumbnail -s 256" "$vips" "$(ratios "$reduced" "$vips")"
   show "$p: ImageMagick -thumbnail" "$im" "$(ratios "$reduced" "$im")"
-  show "$p: floor (libjpeg 1/d, nearest, PNG)" "$floor" "$(ratios "$reduced" "$floor")"
+  show "$p: floor (libjpeg 1/d, averaged, PNG)" "$floor" "$(ratios "$reduced" "$floor")"
 done
 
 echo

@@ -213,4 +213,12 @@ ContainedResult runContained(const std::function<bool(const ContainedWriter&)>& 
     return result;
 }
 
+ContainedResult runContainedRequest(const std::vector<std::uint8_t>& request, const ContainedRequestWork& work,
+                                    std::chrono::milliseconds timeLimit, std::size_t maxOutputBytes,
+                                    std::uint64_t maxExtraMemoryBytes) {
+    // The copy starts with the caller's memory, the request bytes included.
+    return runContained([&](const ContainedWriter& write) { return work(request, write); }, timeLimit,
+                        maxOutputBytes, maxExtraMemoryBytes);
+}
+
 }  // namespace zelplatform

@@ -1,7 +1,11 @@
 #include "zelplatform/files.h"
 
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdlib>
 #include <vector>
@@ -64,6 +68,34 @@ std::string createTemporaryFile(const std::string& prefix) {
         return std::string();
     close(fd);
     return std::string(name.data());
+}
+
+std::string whyUnreadable(const std::string& utf8Path) {
+    struct stat info;
+    if (stat(utf8Path.c_str(), &info) != 0)
+        return std::strerror(errno);
+    if (S_ISDIR(info.st_mode))
+        return "is a directory";
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
+        return "is not a file that can be read by seeking";
+    const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    return std::string();
+}
+
+std::string whyUncreatable(const std::string& utf8Path) {
+    const std::size_t slash = utf8Path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : utf8Path.substr(0, slash);
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(info.st_mode))
+        return std::strerror(ENOTDIR);
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return std::strerror(errno);
+    return std::string();
 }
 
 }  // namespace zelplatform

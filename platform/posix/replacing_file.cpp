@@ -1,29 +1,21 @@
 #include "zelplatform/replacing_file.h"
 
+#include "zelplatform/output_files.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <random>
 #include <unistd.h>
 
 namespace zelplatform {
 
 struct ReplacingFile::Handle {
     int fd = -1;
+    OutputKind kind = OutputKind::kReplaced;
+    std::unique_ptr<RemovedOnSignal> cleanup;
 };
-
-namespace {
-
-std::string randomSuffix() {
-    std::random_device device;
-    char text[17];
-    std::snprintf(text, sizeof text, "%08x%08x", device(), device());
-    return text;
-}
-
-}  // namespace
 
 ReplacingFile::ReplacingFile(std::string target, Flush flush)
     : target_(std::move(target)), flush_(flush), handle_(new Handle) {}
@@ -31,7 +23,7 @@ ReplacingFile::ReplacingFile(std::string target, Flush flush)
 ReplacingFile::~ReplacingFile() { discard(); }
 
 bool ReplacingFile::fail(const std::string& what) {
-    error_ = what + ": " + std::strerror(errno);
+    error_ = what + ": " + (errno == ENOSPC ? std::string("disk full") : std::strerror(errno));
     discard();
     return false;
 }
@@ -45,21 +37,34 @@ void ReplacingFile::discard() {
         ::unlink(temporaryPath_.c_str());
         temporaryPath_.clear();
     }
+    handle_->cleanup.reset();
 }
 
 bool ReplacingFile::open() {
     discard();
-    const std::size_t slash = target_.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    resolved_ = resolveWriteTarget(target_);
+    std::string reason;
+    handle_->kind = outputKind(resolved_, &reason);
+    if (handle_->kind == OutputKind::kRefused) {
+        error_ = reason;
+        return false;
+    }
     // An unguessable name, created exclusively: nothing that already stands
     // there (a file, a link planted by someone else) is opened or followed.
+    // Bytes bound for a device or FIFO wait in the temporary folder, readable
+    // by the owner only.
+    const mode_t mode = handle_->kind == OutputKind::kReplaced ? 0666 : 0600;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string candidate = folder + "." + name + "." + randomSuffix() + ".tmp";
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const std::string candidate = partialFileName(resolved_, &reason);
+        if (candidate.empty()) {
+            error_ = reason;
+            return false;
+        }
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
             handle_->fd = fd;
             temporaryPath_ = candidate;
+            handle_->cleanup = std::make_unique<RemovedOnSignal>(candidate);
             return true;
         }
         if (errno != EEXIST)
@@ -98,12 +103,23 @@ bool ReplacingFile::commit() {
     handle_->fd = -1;
     if (::close(fd) != 0)
         return fail("cannot write");
+    if (handle_->kind == OutputKind::kWrittenInPlace) {
+        std::string reason;
+        if (!replaceWithFile(temporaryPath_, resolved_, &reason)) {
+            error_ = reason;
+            discard();
+            return false;
+        }
+        handle_->cleanup.reset();
+        temporaryPath_.clear();
+        return true;
+    }
     // The bytes may have come from another opener of the same name (a codec
     // that creates its file exclusively, owner-only): give the result the
     // permissions of the file it replaces, or those of a new file.
     struct stat existing;
     mode_t mode;
-    if (::stat(target_.c_str(), &existing) == 0) {
+    if (::stat(resolved_.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -112,8 +128,9 @@ bool ReplacingFile::commit() {
     }
     if (::chmod(temporaryPath_.c_str(), mode) != 0)
         return fail("cannot set its permissions");
-    if (::rename(temporaryPath_.c_str(), target_.c_str()) != 0)
+    if (::rename(temporaryPath_.c_str(), resolved_.c_str()) != 0)
         return fail("cannot replace it");
+    handle_->cleanup.reset();
     temporaryPath_.clear();
     return true;
 }

@@ -1,89 +1,53 @@
 #include "zelplatform/ui.h"
 
+#include "zelplatform/process.h"
+
+#include "../common/utf16_to_utf8.h"
 #include "../common/utf8_to_utf16.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace zelplatform {
 
 namespace {
 
-std::string toUtf8(const std::u16string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+std::string toUtf8(const std::u16string& text) { return utf16ToUtf8(text); }
+
+// Runs a dialog program; answers its exit status (-1 when it could not
+// run) and what it printed.
+int run(const std::vector<std::string>& arguments, std::string* output) {
+    ProcessRequest request;
+    request.arguments = arguments;
+    request.captureOutput = output != nullptr;
+    const ProcessResult result = createProcessRunner()->run(request);
+    if (output)
+        *output = result.standardOutput;
+    return result.state == ProcessResult::State::kExited ? result.exitStatus : -1;
 }
 
-// Runs a program found on PATH with the given arguments, no shell between:
-// nothing in a path or title can change what runs. Answers its exit status
-// (-1 when it could not run) and, with `output`, what it printed.
-int run(const std::vector<std::string>& arguments, std::string* output) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int pipeFds[2] = {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (output) {
-        if (::pipe(pipeFds) != 0) {
-            posix_spawn_file_actions_destroy(&actions);
-            return -1;
-        }
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    }
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (output) {
-        ::close(pipeFds[1]);
-        if (spawned == 0) {
-            char buffer[4096];
-            ssize_t n;
-            while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-                output->append(buffer, std::size_t(n));
-        }
-        ::close(pipeFds[0]);
-    }
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+bool chosenPath(int status, std::string path, std::u16string* chosen) {
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
+        path.pop_back();
+    if (status != 0 || path.empty())
+        return false;
+    std::u16string wide;
+    if (!utf8ToUtf16(path, wide))
+        return false;
+    if (chosen)
+        *chosen = wide;
+    return true;
+}
+
+bool openFile(const std::u16string& path) {
+    std::string file = toUtf8(path);
+    // A name starting with '-' would read as an option.
+    if (!file.empty() && file[0] == '-')
+        file = "./" + file;
+    return run({"xdg-open", file}, nullptr) == 0;
 }
 
 class DesktopUserInterface : public UserInterface {
@@ -94,29 +58,63 @@ public:
         const int status = run({"zenity", "--file-selection", "--save", "--confirm-overwrite",
                                 "--title=" + toUtf8(title), "--filename=" + toUtf8(proposal)},
                                &path);
-        while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
-            path.pop_back();
-        if (status != 0 || path.empty())
-            return false;
-        std::u16string wide;
-        if (!utf8ToUtf16(path, wide))
-            return false;
-        if (chosen)
-            *chosen = wide;
-        return true;
+        return chosenPath(status, path, chosen);
     }
 
     void showMessage(const std::u16string& text) override {
         std::fprintf(stderr, "%s\n", toUtf8(text).c_str());
     }
 
-    bool openWithRegisteredProgram(const std::u16string& path) override {
-        std::string file = toUtf8(path);
-        // A name starting with '-' would read as an option.
-        if (!file.empty() && file[0] == '-')
-            file = "./" + file;
-        return run({"xdg-open", file}, nullptr) == 0;
+    bool openWithRegisteredProgram(const std::u16string& path) override { return openFile(path); }
+};
+
+enum class DialogKit { kZenity, kKdialog, kNone };
+
+DialogKit chooseDialogKit() {
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    const bool kde = (desktop && std::strstr(desktop, "KDE")) || std::getenv("KDE_FULL_SESSION");
+    const bool zenity = programIsAvailable("zenity");
+    const bool kdialog = programIsAvailable("kdialog");
+    if (kdialog && (kde || !zenity))
+        return DialogKit::kKdialog;
+    if (zenity)
+        return DialogKit::kZenity;
+    return DialogKit::kNone;
+}
+
+class DialogUserInterface : public UserInterface {
+public:
+    DialogUserInterface() : kit_(chooseDialogKit()) {}
+
+    bool chooseSaveFile(const std::u16string& title, const std::u16string& proposal,
+                        std::u16string* chosen) override {
+        std::string path;
+        int status = -1;
+        if (kit_ == DialogKit::kZenity)
+            status = run({"zenity", "--file-selection", "--save", "--confirm-overwrite", "--title=" + toUtf8(title),
+                          "--filename=" + toUtf8(proposal)},
+                         &path);
+        else if (kit_ == DialogKit::kKdialog)
+            status = run({"kdialog", "--title", toUtf8(title), "--getsavefilename", toUtf8(proposal)}, &path);
+        return chosenPath(status, path, chosen);
     }
+
+    void showMessage(const std::u16string& text) override {
+        const std::string message = toUtf8(text);
+        int status = -1;
+        // No markup: a path in the text is shown as it is.
+        if (kit_ == DialogKit::kZenity)
+            status = run({"zenity", "--warning", "--no-markup", "--text=" + message}, nullptr);
+        else if (kit_ == DialogKit::kKdialog)
+            status = run({"kdialog", "--sorry", message}, nullptr);
+        if (status < 0 || kit_ == DialogKit::kNone)
+            std::fprintf(stderr, "%s\n", message.c_str());
+    }
+
+    bool openWithRegisteredProgram(const std::u16string& path) override { return openFile(path); }
+
+private:
+    DialogKit kit_;
 };
 
 }  // namespace
@@ -124,5 +122,7 @@ public:
 std::unique_ptr<UserInterface> createDesktopUserInterface() {
     return std::make_unique<DesktopUserInterface>();
 }
+
+std::unique_ptr<UserInterface> createDialogUserInterface() { return std::make_unique<DialogUserInterface>(); }
 
 }  // namespace zelplatform

@@ -1,5 +1,8 @@
 #include "zelplatform/contained_run.h"
 
+#include "zelplatform/module_location.h"
+#include "zelplatform/worker_process.h"
+
 namespace zelplatform {
 
 // This system has no copy of a running process to hand the work to: until
@@ -34,6 +37,19 @@ ContainedResult runContained(const std::function<bool(const ContainedWriter&)>& 
         result.output.clear();
     }
     return result;
+}
+
+// A request travels whole to the worker program beside the module, which
+// serves the same requests as `work` and answers with the same bytes; the
+// work itself cannot cross into another process.
+ContainedResult runContainedRequest(const std::vector<std::uint8_t>& request, const ContainedRequestWork&,
+                                    std::chrono::milliseconds timeLimit, std::size_t maxOutputBytes,
+                                    std::uint64_t maxExtraMemoryBytes) {
+    const std::string directory = directoryOfLoadingBinary();
+    if (directory.empty())
+        return ContainedResult();
+    return runWorker(directory + "\\" + kContainedWorkerName, request, timeLimit, maxOutputBytes,
+                     maxExtraMemoryBytes);
 }
 
 bool containedMemoryLimitApplies() { return false; }

@@ -77,4 +77,55 @@ std::string createTemporaryFile(const std::string& prefix) {
     return std::string();
 }
 
+namespace {
+
+// The system's reason for the last failure, as the POSIX backend's words.
+std::string reasonOf(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        return "No such file or directory";
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return "Permission denied";
+    default:
+        return "Input/output error";
+    }
+}
+
+}  // namespace
+
+std::string whyUnreadable(const std::string& utf8Path) {
+    std::wstring name;
+    if (utf8Path.empty() || !utf8ToWide(utf8Path, name))
+        return "No such file or directory";
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return reasonOf(GetLastError());
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return "is a directory";
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return reasonOf(GetLastError());
+    const bool disk = GetFileType(h) == FILE_TYPE_DISK;
+    CloseHandle(h);
+    return disk ? std::string() : "is not a file that can be read by seeking";
+}
+
+std::string whyUncreatable(const std::string& utf8Path) {
+    const std::size_t slash = utf8Path.find_last_of("\\/");
+    const std::string folder = slash == std::string::npos ? "." : utf8Path.substr(0, slash == 0 ? 1 : slash);
+    std::wstring name;
+    if (!utf8ToWide(folder, name))
+        return "No such file or directory";
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return reasonOf(GetLastError());
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return "Not a directory";
+    return std::string();
+}
+
 }  // namespace zelplatform

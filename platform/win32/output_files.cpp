@@ -75,6 +75,45 @@ std::string siblingTemporaryName(const std::string& target) {
     return folderOf(target) + "." + name + "." + suffix + ".tmp";
 }
 
+OutputKind outputKind(const std::string& target, std::string* reason) {
+    std::wstring name;
+    if (!utf8ToWide(target, name)) {
+        if (reason)
+            *reason = "is no name this system can take";
+        return OutputKind::kRefused;
+    }
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (reason)
+            *reason = "is a directory";
+        return OutputKind::kRefused;
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DEVICE)) {
+        if (reason)
+            *reason = "is a device";
+        return OutputKind::kRefused;
+    }
+    return OutputKind::kReplaced;
+}
+
+std::string partialFileName(const std::string& target, std::string* error) {
+    std::string reason;
+    if (outputKind(target, &reason) == OutputKind::kRefused) {
+        if (error)
+            *error = reason;
+        return std::string();
+    }
+    const std::string name = siblingTemporaryName(target);
+    if (name.empty() && error)
+        *error = "cannot choose a name for the new file";
+    return name;
+}
+
+// No signal ends a process here: the writer's own clean-up removes a
+// partial file on every path it returns by.
+RemovedOnSignal::RemovedOnSignal(const std::string&) : slot_(-1) {}
+RemovedOnSignal::~RemovedOnSignal() = default;
+
 bool replaceWithFile(const std::string& temporary, const std::string& target, std::string* error) {
     std::wstring from, to;
     if (!utf8ToWide(temporary, from) || !utf8ToWide(target, to)) {

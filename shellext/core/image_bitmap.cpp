@@ -1,12 +1,8 @@
 #include "zelshell/image_bitmap.h"
 
-#include "fitted_rows.h"
-
-#include "zelshell/thumbnail.h"
 #include "zelshell/thumbnail_limits.h"
 #include "zelcore/ZELString.h"
 #include "tessa/codec/read_interfaces.h"
-#include "tessa/codec/reduced_decode.h"
 #include "tessa/descriptor/file_read_descriptor.h"
 #include "tessa/image/image.h"
 #include "tessa/model/data_model.h"
@@ -21,7 +17,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
 #include <vector>
 
 namespace ZELShell {
@@ -275,61 +270,18 @@ HRESULT CreateBitmapFromImage(HBITMAP* bitmap, Tessa::FileReadDescriptor& descri
     } catch (Tessa::FileDescriptorException* e) {
         delete e;
         return E_FAIL;
-    } catch (long code) {
-        return HRESULT(code);
     }
 }
 
 namespace {
 
-// The rows of the smallest reduced decode that covers the fitted size and
-// fits the box exactly as the full size does; the whole frame otherwise.
-Tessa::RowProviderInterface* thumbnailRows(Tessa::FileReadDescriptor& descriptor, std::int32_t boxWidth,
-                                           std::int32_t boxHeight) {
-    const Tessa::Size full = descriptor.size();
-    const ThumbnailFit want = FitThumbnail(full.width, full.height, boxWidth, boxHeight);
-    auto* imp = dynamic_cast<Tessa::FileReadDescriptorImp*>(&descriptor.rep());
-    auto* reduced = imp ? dynamic_cast<Tessa::ReducedDecodeInterface*>(&imp->frame()) : nullptr;
-    if (reduced) {
-        for (std::int32_t denominator : {8, 4, 2}) {
-            Tessa::Size size;
-            if (!reduced->reducedSize(denominator, size) || size.width < want.fittedWidth ||
-                size.height < want.fittedHeight ||
-                FitThumbnail(size.width, size.height, boxWidth, boxHeight) != want)
-                continue;
-            return descriptor.createReducedRowProvider(size);
-        }
-    }
-    return descriptor.createRowProvider();
-}
-
-// Shrinks the rows to their place in the box while they stream, so that no
-// full-size copy is ever made, when the caller's own fit of the smaller
-// picture then copies it unchanged: the result is the picture the caller
-// would have fitted from the full one. False when the full-size copies would
-// not have fitted the memory bound, which keeps that limit's outcome.
-bool fitToBox(std::unique_ptr<Tessa::RowProviderInterface>& chain, std::int32_t boxWidth, std::int32_t boxHeight) {
-    const Tessa::Size size = chain->size();
-    std::int64_t fullBytes = 0;
-    const std::int64_t rowBytes = chain->bytesPerRow();
-    // The bitmap's rows (rounded to 4 bytes) and the work copy beside them.
-    if (size.height < 1 || rowBytes < 1 ||
-        !Tessa::checkedMul(std::int64_t(size.height), roundUpTo4(rowBytes) + rowBytes, fullBytes) ||
-        std::uint64_t(fullBytes) > GetThumbnailLimits().maxDecodedBytes)
-        return false;
-    ThumbnailFit fit;
-    if (ShrinksBeforeFitting(size.width, size.height, boxWidth, boxHeight, fit) && FittedRows::CanFitRows(*chain))
-        chain.reset(new FittedRows(chain.release(), Tessa::Size{fit.fittedWidth, fit.fittedHeight}));
-    return true;
-}
-
-// Identifies the file on a worker while this thread waits; false when no
-// registered codec reads it.
+// Identifies the file; false when no registered codec reads it. The
+// identification runs on the calling thread: a separate thread that the
+// caller only waits for would add nothing but its start.
 bool identify(const char16_t* path, Tessa::FileSpecifier& specifier) {
     ImageOpenRequest request;
     request.path = path;
-    std::thread worker(IdentifyImageThread, &request);
-    worker.join();
+    IdentifyImageThread(&request);
     specifier = request.specifier;
     return request.result == Tessa::kReadable;
 }
@@ -348,40 +300,6 @@ HRESULT CreateBitmapFromFile(HBITMAP* bitmap, const char16_t* path, HDC context)
 
     Tessa::FileReadDescriptor descriptor(specifier);
     const HRESULT hr = CreateBitmapFromImage(bitmap, descriptor, context);
-    descriptor.close();
-    return hr;
-}
-
-HRESULT CreateThumbnailBitmapFromImage(HBITMAP* bitmap, Tessa::FileReadDescriptor& descriptor, HDC /*context*/,
-                                       std::int32_t boxWidth, std::int32_t boxHeight) {
-    if (!bitmap)
-        return E_POINTER;
-    *bitmap = nullptr;
-    try {
-        std::unique_ptr<Tessa::RowProviderInterface> chain(thumbnailRows(descriptor, boxWidth, boxHeight));
-        if (!chain || !turnUpright(descriptor, chain) || !fitToBox(chain, boxWidth, boxHeight))
-            return E_FAIL;
-        return layOutBitmap(bitmap, chain);
-    } catch (Tessa::FileDescriptorException* e) {
-        delete e;
-        return E_FAIL;
-    } catch (long code) {
-        return HRESULT(code);
-    }
-}
-
-HRESULT CreateThumbnailBitmapFromFile(HBITMAP* bitmap, const char16_t* path, HDC context, std::int32_t boxWidth,
-                                      std::int32_t boxHeight) {
-    if (!bitmap)
-        return E_POINTER;
-    *bitmap = nullptr;
-    if (!path || path[0] == 0)
-        return E_FAIL;
-    Tessa::FileSpecifier specifier;
-    if (!identify(path, specifier))
-        return E_FAIL;
-    Tessa::FileReadDescriptor descriptor(specifier);
-    const HRESULT hr = CreateThumbnailBitmapFromImage(bitmap, descriptor, context, boxWidth, boxHeight);
     descriptor.close();
     return hr;
 }

@@ -76,6 +76,10 @@ HRESULT CZELShellExt::Inner::QueryInterface(REFIID riid, void** object) {
         *object = static_cast<IUnknown*>(this);
     else if (riid == IID_IZELShellExt || riid == IID_IDispatch)
         *object = static_cast<IZELShellExt*>(&o);
+    else if (riid == IID_IShellExtInit)
+        *object = static_cast<IShellExtInit*>(&o);
+    else if (riid == IID_IContextMenu)
+        *object = static_cast<IContextMenu*>(&o);
     else if (riid == IID_IPersistFile)
         *object = static_cast<IPersistFile*>(&o);
     else if (riid == IID_IExtractImage)

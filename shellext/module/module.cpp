@@ -5,6 +5,11 @@
 #include "zelshell/class_object.h"
 #include "zelshell/imaging_session.h"
 #include "zelshell/module_lock.h"
+#include "zelshell/registrar.h"
+
+#include "zelcore/ZELString.h"
+#include "zelplatform/module_location.h"
+#include "zelplatform/registry.h"
 
 
 #ifdef _WIN32
@@ -59,3 +64,40 @@ ZEL_EXPORT HRESULT DllGetClassObject(REFCLSID classId, REFIID riid, void** objec
 }
 
 ZEL_EXPORT HRESULT DllCanUnloadNow() { return ZELShell::ModuleLockCount() == 0 ? S_OK : S_FALSE; }
+
+#ifndef _WIN32
+// Registration on Windows: registration_win32.cpp.
+namespace {
+
+// Registration goes to the current user's registry store.
+std::unique_ptr<zelplatform::Registry> userStore() {
+    const std::string path = zelplatform::defaultRegistryStorePath();
+    return path.empty() ? nullptr : zelplatform::openRegistryStore(path);
+}
+
+}  // namespace
+
+ZEL_EXPORT HRESULT DllRegisterServer() {
+    try {
+        auto store = userStore();
+        // This module's own path, at its whole length.
+        const std::string module = zelplatform::pathOfLoadingBinary();
+        if (!store || module.empty())
+            return E_FAIL;
+        const ZELCore::ZELString wide(module.c_str());
+        const char16_t* text = wide;
+        return ZELShell::RegisterComponent(*store, text ? std::u16string(text) : std::u16string());
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+ZEL_EXPORT HRESULT DllUnregisterServer() {
+    try {
+        auto store = userStore();
+        return store ? ZELShell::UnregisterComponent(*store) : E_FAIL;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+#endif

@@ -1,7 +1,7 @@
 # The component as the Windows file manager loads it: ZELShellExtension.dll,
 # a COM server exporting its four entry points by name (the .def file),
 # linked static so that it needs only the system's DLLs, with its project
-# name, registration script and type library as resources.
+# name, the registrar's data and type library as resources.
 set(ZEL_WIDL ${ZEL_MINGW_TRIPLET}-widl CACHE STRING "The IDL compiler")
 set(ZEL_WINE_IDL_DIR /usr/include/wine/wine/windows CACHE PATH "OLE IDL files (libwine-dev)")
 set(ZEL_STDOLE_DIR /usr/lib/x86_64-linux-gnu/wine/x86_64-windows CACHE PATH "Folder of stdole2.tlb (wine64)")
@@ -15,11 +15,12 @@ add_custom_command(
     ${module_dir}/ZELShellExtension.idl
   DEPENDS ${module_dir}/ZELShellExtension.idl
   COMMENT "Compiling the type library")
-# The resource compiler finds the type library and script beside the .rc.
+# The resource compiler finds the type library and the registrar's data
+# beside the .rc.
 add_custom_command(
-  OUTPUT ${generated}/ZELShellExtension.rc ${generated}/ZELShellExtension.rgs
-  COMMAND ${CMAKE_COMMAND} -E copy ${module_dir}/ZELShellExtension.rc ${module_dir}/ZELShellExtension.rgs ${generated}/
-  DEPENDS ${module_dir}/ZELShellExtension.rc ${module_dir}/ZELShellExtension.rgs ${generated}/ZELShellExtension.tlb)
+  OUTPUT ${generated}/ZELShellExtension.rc ${generated}/registration.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${module_dir}/ZELShellExtension.rc ${module_dir}/registration.txt ${generated}/
+  DEPENDS ${module_dir}/ZELShellExtension.rc ${module_dir}/registration.txt ${generated}/ZELShellExtension.tlb)
 
 add_library(ZELShellExtension SHARED ${MODULE_SOURCES} ${generated}/ZELShellExtension.rc
   ${module_dir}/ZELShellExtension.def)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include "zelcore/ZELCoreMemory.h"
 #include "zelcore/ZELOutputStream.h"
 
@@ -9,7 +11,7 @@ namespace ZELCore {
 // bytes on whenever a write does not fit, instead of growing; without one
 // it grows by doubling. With an initial size of 0 it writes only into a
 // buffer supplied by the caller.
-class ZELBufferOutputStream : public ZELOutputStream, public ZELCoreMemory {
+class ZELCORE_EXPORT ZELBufferOutputStream : public ZELOutputStream, public ZELCoreMemory {
 public:
     ZELBufferOutputStream(ZELOutputStream* next, bool ownsNext, uint32_t initialSize);
     ZELBufferOutputStream(const ZELBufferOutputStream&) = delete;

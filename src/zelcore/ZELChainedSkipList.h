@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include "zelcore/ZELSkipList.h"
 #include "zelcore/ZELString.h"
 
@@ -13,7 +15,7 @@ namespace ZELCore {
 // K2 to V. The chains are created and owned by this list.
 template <typename K1, typename K2, typename V, typename Equal1, typename Less1, typename Empty1,
           typename Equal2, typename Less2, typename Empty2>
-class ZELChainedSkipList {
+class ZELCORE_EXPORT ZELChainedSkipList {
 public:
     using Chain = ZELSkipList<K2, V, Equal2, Less2, Empty2>;
     using Outer = ZELSkipList<K1, Chain*, Equal1, Less1, Empty1>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include <cstddef>
 
 #include "zelcore/ZELCoreMemory.h"
@@ -9,7 +11,7 @@ namespace ZELCore {
 
 // The shared part of the two encoding streams: a next stream to pass the
 // encoded bytes to and a scratch buffer kept between writes.
-class ZELEncodingStreamBase : public ZELOutputStream, public ZELCoreMemory {
+class ZELCORE_EXPORT ZELEncodingStreamBase : public ZELOutputStream, public ZELCoreMemory {
 public:
     ZELEncodingStreamBase(const ZELEncodingStreamBase&) = delete;
     ZELEncodingStreamBase& operator=(const ZELEncodingStreamBase&) = delete;
@@ -40,7 +42,7 @@ private:
 };
 
 // Encodes wide characters (2 bytes each) as UTF-8.
-class ZELUTF8EncodingOutputStream : public ZELEncodingStreamBase {
+class ZELCORE_EXPORT ZELUTF8EncodingOutputStream : public ZELEncodingStreamBase {
 public:
     ZELUTF8EncodingOutputStream(ZELOutputStream* next, bool ownsNext);
     uint32_t write(const void* buffer, uint32_t bytes) override;
@@ -48,7 +50,7 @@ public:
 
 // Escapes text for XML: wide text (ending with a 0 character) when
 // `wideInput` is set, single bytes otherwise.
-class ZELXMLEncodingOutputStream : public ZELEncodingStreamBase {
+class ZELCORE_EXPORT ZELXMLEncodingOutputStream : public ZELEncodingStreamBase {
 public:
     ZELXMLEncodingOutputStream(ZELOutputStream* next, bool ownsNext, bool wideInput);
     uint32_t write(const void* buffer, uint32_t bytes) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include <cstdint>
 
 #include "zelcore/ZELCoreMemory.h"
@@ -18,7 +20,7 @@ namespace ZELCore {
 // The failure report of the package libraries. Thrown by value and caught
 // by this base class. The function and file texts are not copied: they
 // must be static (string literals).
-class ZELException {
+class ZELCORE_EXPORT ZELException {
 public:
     static constexpr int kMessageCapacity = 512;
 
@@ -45,7 +47,7 @@ private:
 };
 
 #define ZEL_DECLARE_EXCEPTION(Name)                                                      \
-    class Name : public ZELException, public ZELCoreMemory {                             \
+    class ZELCORE_EXPORT Name : public ZELException, public ZELCoreMemory {              \
     public:                                                                              \
         Name(const char16_t* message, const char* function, const char16_t* file,        \
              int32_t line)                                                               \

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include "zelcore/ZELString.h"
 
 namespace ZELCore {
 
 // A file name. Building one touches nothing on disk.
-class ZELFile {
+class ZELCORE_EXPORT ZELFile {
 public:
     ZELFile() = default;
     ZELFile(const ZELString& name) : m_name(name) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include <cstdint>
 
 #include "zelcore/ZELFile.h"
@@ -9,7 +11,7 @@ namespace ZELCore {
 // Access to the bytes of a file. Opening, closing and the size are up to
 // each kind of descriptor; the other operations raise "not implemented"
 // unless a descriptor offers them.
-class ZELFileDescriptor {
+class ZELCORE_EXPORT ZELFileDescriptor {
 public:
     explicit ZELFileDescriptor(const ZELFile& file) : m_file(file) {}
     ZELFileDescriptor(const ZELFileDescriptor&) = delete;

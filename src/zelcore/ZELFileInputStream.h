@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include "zelcore/ZELCoreMemory.h"
 #include "zelcore/ZELFileDescriptor.h"
 #include "zelcore/ZELInputStream.h"
@@ -7,7 +9,7 @@
 namespace ZELCore {
 
 // Reads from an open file descriptor and counts the bytes still ahead.
-class ZELFileInputStream : public ZELInputStream, public ZELCoreMemory {
+class ZELCORE_EXPORT ZELFileInputStream : public ZELInputStream, public ZELCoreMemory {
 public:
     ZELFileInputStream() = default;
     ZELFileInputStream(const ZELFileInputStream&) = delete;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include "zelcore/ZELCoreMemory.h"
 #include "zelcore/ZELFileDescriptor.h"
 #include "zelcore/ZELOutputStream.h"
@@ -7,7 +9,7 @@
 namespace ZELCore {
 
 // Writes to an open file descriptor.
-class ZELFileOutputStream : public ZELOutputStream, public ZELCoreMemory {
+class ZELCORE_EXPORT ZELFileOutputStream : public ZELOutputStream, public ZELCoreMemory {
 public:
     ZELFileOutputStream() = default;
     ZELFileOutputStream(const ZELFileOutputStream&) = delete;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include <cstdint>
 
 namespace ZELCore {
@@ -8,7 +10,7 @@ namespace ZELCore {
 enum ZELSeekOrigin : int { ZELSeekSet = 0, ZELSeekCurrent = 1, ZELSeekEnd = 2 };
 
 // A source of bytes.
-class ZELInputStream {
+class ZELCORE_EXPORT ZELInputStream {
 public:
     virtual ~ZELInputStream() = default;
     // Bytes still to read.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include "zelcore/ZELCoreMemory.h"
 #include "zelcore/ZELInputStream.h"
 #include "zelcore/ZELOutputStream.h"
@@ -7,7 +9,7 @@
 namespace ZELCore {
 
 // Told about every read of a monitored stream.
-class ZELInputStreamMonitor {
+class ZELCORE_EXPORT ZELInputStreamMonitor {
 public:
     virtual ~ZELInputStreamMonitor() = default;
     virtual void notify(const void* buffer, uint32_t requested, uint32_t read) = 0;
@@ -15,7 +17,7 @@ public:
 
 // Reads from an inner stream, tells a monitor about each read and copies
 // the bytes read to an output stream; both are optional.
-class ZELMonitoredInputStream : public ZELInputStream, public ZELCoreMemory {
+class ZELCORE_EXPORT ZELMonitoredInputStream : public ZELInputStream, public ZELCoreMemory {
 public:
     ZELMonitoredInputStream(ZELInputStream* inner, bool ownsInner);
     ZELMonitoredInputStream(const ZELMonitoredInputStream&) = delete;

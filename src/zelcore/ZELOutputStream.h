@@ -1,11 +1,13 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include <cstdint>
 
 namespace ZELCore {
 
 // A sink of bytes.
-class ZELOutputStream {
+class ZELCORE_EXPORT ZELOutputStream {
 public:
     virtual ~ZELOutputStream() = default;
     virtual void flush() = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include "zelcore/ZELSortedList.h"
 
 namespace ZELCore {
@@ -8,7 +10,7 @@ class ZELOwnable;
 
 // A container of ownable objects, told when one of them leaves it or is
 // deleted while held elsewhere. Both notices do nothing by default.
-class ZELOwner {
+class ZELCORE_EXPORT ZELOwner {
 public:
     virtual ~ZELOwner() = default;
     virtual void ownershipReleased(ZELOwnable* ownable);
@@ -17,7 +19,7 @@ public:
 
 // An object that has at most one current owner and remembers every owner
 // it has been given.
-class ZELOwnable {
+class ZELCORE_EXPORT ZELOwnable {
 public:
     ZELOwnable() = default;
     ZELOwnable(const ZELOwnable&) = delete;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include <functional>
 
 #include "zelcore/ZELString.h"
@@ -10,7 +12,7 @@ namespace ZELCore {
 
 // Zero-terminated wide text, compared by 16-bit code unit; a null pointer
 // counts as empty text.
-struct tZELWCharCompareEqual {
+struct ZELCORE_EXPORT tZELWCharCompareEqual {
     bool operator()(const char16_t* a, const char16_t* b) const {
         if (a == b)
             return true;
@@ -26,7 +28,7 @@ struct tZELWCharCompareEqual {
     }
 };
 
-struct tZELWCharCompareLess {
+struct ZELCORE_EXPORT tZELWCharCompareLess {
     bool operator()(const char16_t* a, const char16_t* b) const {
         if (!a)
             a = u"";
@@ -58,7 +60,7 @@ struct tZELDefinedEmpty {
     K operator()() const { return K(); }
 };
 
-struct tZELStringDefinedEmpty {
+struct ZELCORE_EXPORT tZELStringDefinedEmpty {
     ZELString operator()() const { return ZELString(); }
 };
 

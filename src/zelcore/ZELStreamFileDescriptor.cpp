@@ -1,11 +1,24 @@
 #include "zelcore/ZELStreamFileDescriptor.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "zelcore/ZELException.h"
 #include "zelplatform/files.h"
 
 namespace ZELCore {
+
+namespace {
+
+// "File write error" and the system's reason, in words.
+ZELString writeError(int error) {
+    ZELString message(u"File write error: ");
+    message += error == ENOSPC ? "disk full" : std::strerror(error);
+    return message;
+}
+
+} // namespace
 
 ZELStreamFileDescriptor::ZELStreamFileDescriptor(const ZELFile& file, const ZELString& mode)
     : ZELFileDescriptor(file), m_mode(mode) {}
@@ -49,7 +62,7 @@ void ZELStreamFileDescriptor::close() {
     // fclose writes out what the C library still buffers; if that fails the
     // file on disk is short.
     if (std::fclose(handle) != 0)
-        ZEL_THROW(ZELIOException, u"File write error", "ZELCore::ZELStreamFileDescriptor::close");
+        throw ZELIOException(writeError(errno), "ZELCore::ZELStreamFileDescriptor::close", ZEL_WFILE, __LINE__);
 }
 
 uint64_t ZELStreamFileDescriptor::size() {
@@ -88,7 +101,7 @@ uint32_t ZELStreamFileDescriptor::write(const void* buffer, uint32_t bytes) {
     // Every short write is an error: a partly written file is never reported
     // as written.
     if (std::fwrite(buffer, 1, bytes, handle) != bytes)
-        ZEL_THROW(ZELIOException, u"File write error", "ZELCore::ZELStreamFileDescriptor::write");
+        throw ZELIOException(writeError(errno), "ZELCore::ZELStreamFileDescriptor::write", ZEL_WFILE, __LINE__);
     return bytes;
 }
 

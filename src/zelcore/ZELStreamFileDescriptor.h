@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include <cstdio>
 
 #include "zelcore/ZELCoreMemory.h"
@@ -9,7 +11,7 @@ namespace ZELCore {
 
 // A file on disk opened through the C library's streams with an fopen mode
 // such as "rb" or "wb".
-class ZELStreamFileDescriptor : public ZELFileDescriptor, public ZELCoreMemory {
+class ZELCORE_EXPORT ZELStreamFileDescriptor : public ZELFileDescriptor, public ZELCoreMemory {
 public:
     ZELStreamFileDescriptor(const ZELFile& file, const ZELString& mode);
     ~ZELStreamFileDescriptor() override;

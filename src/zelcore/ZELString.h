@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,7 +11,7 @@ namespace ZELCore {
 // A string of 16-bit UTF-16 code units with value semantics. Narrow text
 // entering or leaving it is UTF-8. Lengths are in code units ("characters").
 // An empty string owns no buffer and converts to a null pointer.
-class ZELString {
+class ZELCORE_EXPORT ZELString {
 public:
     ZELString();
     ZELString(const char16_t* text);

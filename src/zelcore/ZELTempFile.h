@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include "zelcore/ZELFile.h"
 #include "zelcore/ZELFileInputStream.h"
 #include "zelcore/ZELFileOutputStream.h"
@@ -9,7 +11,7 @@ namespace ZELCore {
 // A new private file in the user's temporary folder: written first through
 // its output stream, then read through any number of input streams, and
 // removed on destruction when asked to.
-class ZELTempFile {
+class ZELCORE_EXPORT ZELTempFile {
 public:
     // The name begins with `nameTemplate`; the rest is unpredictable.
     static ZELTempFile* Create(const ZELString& nameTemplate, bool deleteOnDestruction);

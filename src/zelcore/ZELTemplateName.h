@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include <initializer_list>
 #include <string>
 
@@ -10,7 +12,7 @@ namespace ZELCore {
 // "ZELCore::ZELSkipList<ZELCore::ZELString, int, ...>::insert", from the
 // compiler's description of the calling function. `parameters` are the
 // template parameter names in order.
-std::string ZELTemplateOperationName(const char* prettyFunction, const char* className,
+ZELCORE_EXPORT std::string ZELTemplateOperationName(const char* prettyFunction, const char* className,
                                      std::initializer_list<const char*> parameters,
                                      const char* operation);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelcore/ZELCoreExport.h"
+
 #include <cstdint>
 
 #include "zelcore/ZELCoreMemory.h"
@@ -14,7 +16,7 @@ using ZELUUIDSource = zelplatform::UuidResult (*)(zelplatform::Guid*);
 // A generator of identifiers: one current identifier, and its neighbours
 // by counting. The texts answered stay valid until the generator's next
 // call.
-class ZELUUIDImpl {
+class ZELCORE_EXPORT ZELUUIDImpl {
 public:
     virtual ~ZELUUIDImpl() = default;
     virtual ZELUUIDImpl* clone() const = 0;
@@ -24,7 +26,7 @@ public:
 };
 
 // Identifiers from the platform's UUID service.
-class ZELUUIDImpl_Win32 : public ZELUUIDImpl, public ZELCoreMemory {
+class ZELCORE_EXPORT ZELUUIDImpl_Win32 : public ZELUUIDImpl, public ZELCoreMemory {
 public:
     explicit ZELUUIDImpl_Win32(ZELUUIDSource source = zelplatform::createUuid);
     ZELUUIDImpl* clone() const override;
@@ -41,7 +43,7 @@ private:
 
 // Identifiers made from a high-resolution counter and random draws, for
 // when the platform service cannot give one.
-class ZELUUIDImpl_ANSI : public ZELUUIDImpl {
+class ZELCORE_EXPORT ZELUUIDImpl_ANSI : public ZELUUIDImpl {
 public:
     ZELUUIDImpl_ANSI();
     // Starts from a given identifier.
@@ -60,7 +62,7 @@ private:
 
 // The identifier source of the package writer: the platform generator
 // until it fails for lack of an address, the portable one from then on.
-class ZELUUID {
+class ZELCORE_EXPORT ZELUUID {
 public:
     explicit ZELUUID(ZELUUIDSource source = zelplatform::createUuid);
     ZELUUID(const ZELUUID& other);

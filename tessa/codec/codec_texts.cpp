@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "zelplatform/module_location.h"
+#include "zelplatform/plain_files.h"
 #ifdef _WIN32
 #include <memory>
 
@@ -74,7 +75,16 @@ std::string defaultCodecTextsPath() {
   // The resource DLL beside the module.
   return dir + "\\TessaFormatsRes.dll";
 #else
-  return dir + "/../share/zel/TessaFormatsRes.txt";
+  // Beside a tool or the module: bin/../share. The shared library may sit
+  // in a deeper library folder, from which the install layout leads there.
+  const std::string besideBinary = dir + "/../share/zel/TessaFormatsRes.txt";
+#ifdef ZEL_LIBDIR_TO_DATADIR
+  if (!zelplatform::isReadableFile(besideBinary)) {
+    const std::string fromLibrary = dir + "/" ZEL_LIBDIR_TO_DATADIR "/zel/TessaFormatsRes.txt";
+    if (zelplatform::isReadableFile(fromLibrary)) return fromLibrary;
+  }
+#endif
+  return besideBinary;
 #endif
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // The base interface every format codec implements, the identification
 // answers, and the companion interfaces of stream-capable codecs.
 
@@ -21,7 +24,7 @@ enum IdentifyResult : int32_t {
   kTruncated = 3,  // recognised but shorter than its header says; still read
 };
 
-class ImageFormatCodec {
+class TESSA_EXPORT ImageFormatCodec {
  public:
   enum Capability : int32_t { kCanRead = 0x01, kCanWrite = 0x10 };
   // supportsOption code: the codec reads from and writes to data streams.
@@ -63,7 +66,7 @@ class ImageFormatCodec {
 // A second base of the codecs that read from and write to data streams
 // (these answer true to supportsOption(6)). The read or write file owns
 // nothing of the stream but closes it when destroyed.
-class ImageFormatCodecStreamingInterface {
+class TESSA_EXPORT ImageFormatCodecStreamingInterface {
  public:
   virtual ~ImageFormatCodecStreamingInterface();
   virtual ReadImageFileInterface* openStreamForRead(DataStreamInterface* stream) const = 0;
@@ -72,7 +75,7 @@ class ImageFormatCodecStreamingInterface {
 
 // The API version of a codec module, for hosts that check a module before
 // creating its codec.
-class FormatCodecApiVersionInterface {
+class TESSA_EXPORT FormatCodecApiVersionInterface {
  public:
   virtual ~FormatCodecApiVersionInterface();
   virtual int32_t majorVersion() const = 0;
@@ -80,7 +83,7 @@ class FormatCodecApiVersionInterface {
 };
 
 // The usual answer (3, 0); a codec's companion class may derive from it.
-class FormatCodecApiVersion : public FormatCodecApiVersionInterface {
+class TESSA_EXPORT FormatCodecApiVersion : public FormatCodecApiVersionInterface {
  public:
   int32_t majorVersion() const override;
   int32_t minorVersion() const override;

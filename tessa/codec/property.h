@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // Codec properties: the format's metadata, carried both ways between
 // codecs and callers, and the owning list that hands them out.
 
@@ -29,7 +32,7 @@ enum PropertyValueKind : int32_t {
   kValueComposite = 9,  // a set of sub-properties
 };
 
-class FormatCodecPropertyInterface {
+class TESSA_EXPORT FormatCodecPropertyInterface {
  public:
   FormatCodecPropertyInterface(int32_t type, int32_t valueKind, const StringBuffer& name,
                                const StringBuffer& description);
@@ -73,7 +76,7 @@ class FormatCodecPropertyInterface {
 };
 
 // An owning, growable list of property copies with a cursor.
-class FormatCodecPropertySetIterator {
+class TESSA_EXPORT FormatCodecPropertySetIterator {
  public:
   FormatCodecPropertySetIterator();
   FormatCodecPropertySetIterator(const FormatCodecPropertySetIterator& other);

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // The value classes of codec properties. Each adds its accessors after the
 // property interface's slots.
 
@@ -9,7 +12,7 @@
 
 namespace Tessa {
 
-class FormatCodecIntProperty : public FormatCodecPropertyInterface {
+class TESSA_EXPORT FormatCodecIntProperty : public FormatCodecPropertyInterface {
  public:
   FormatCodecIntProperty(int32_t type, const StringBuffer& name, const StringBuffer& description,
                          int32_t minimum, int32_t maximum, int32_t value);
@@ -24,7 +27,7 @@ class FormatCodecIntProperty : public FormatCodecPropertyInterface {
   int32_t minimum_, maximum_, value_;
 };
 
-class FormatCodecDoubleProperty : public FormatCodecPropertyInterface {
+class TESSA_EXPORT FormatCodecDoubleProperty : public FormatCodecPropertyInterface {
  public:
   FormatCodecDoubleProperty(int32_t type, const StringBuffer& name,
                             const StringBuffer& description, double value);
@@ -36,7 +39,7 @@ class FormatCodecDoubleProperty : public FormatCodecPropertyInterface {
   double value_;
 };
 
-class FormatCodecStringProperty : public FormatCodecPropertyInterface {
+class TESSA_EXPORT FormatCodecStringProperty : public FormatCodecPropertyInterface {
  public:
   FormatCodecStringProperty(int32_t type, const StringBuffer& name,
                             const StringBuffer& description, const StringBuffer& text,
@@ -52,7 +55,7 @@ class FormatCodecStringProperty : public FormatCodecPropertyInterface {
   int32_t maxLength_;
 };
 
-class FormatCodecBooleanProperty : public FormatCodecPropertyInterface {
+class TESSA_EXPORT FormatCodecBooleanProperty : public FormatCodecPropertyInterface {
  public:
   FormatCodecBooleanProperty(int32_t type, const StringBuffer& name,
                              const StringBuffer& description, bool value);
@@ -65,7 +68,7 @@ class FormatCodecBooleanProperty : public FormatCodecPropertyInterface {
 };
 
 // Horizontal and vertical resolution with a unit.
-class FormatCodecDensity : public FormatCodecPropertyInterface {
+class TESSA_EXPORT FormatCodecDensity : public FormatCodecPropertyInterface {
  public:
   enum Unit : int32_t { kNoUnit = 0, kPerCentimetre = 1, kPerInch = 2, kPerMetre = 3 };
   FormatCodecDensity(const StringBuffer& name, const StringBuffer& description, double x,
@@ -84,7 +87,7 @@ class FormatCodecDensity : public FormatCodecPropertyInterface {
 
 // An integer choice of a typed property (data organization, association,
 // sample format: 0 unsigned integer, 1 signed integer, 2 floating point).
-class FormatCodecChoiceProperty : public FormatCodecPropertyInterface {
+class TESSA_EXPORT FormatCodecChoiceProperty : public FormatCodecPropertyInterface {
  public:
   FormatCodecChoiceProperty(int32_t type, const StringBuffer& name,
                             const StringBuffer& description, int32_t value);
@@ -96,21 +99,21 @@ class FormatCodecChoiceProperty : public FormatCodecPropertyInterface {
   int32_t value_;
 };
 
-class FormatCodecDataOrganization : public FormatCodecChoiceProperty {
+class TESSA_EXPORT FormatCodecDataOrganization : public FormatCodecChoiceProperty {
  public:
   FormatCodecDataOrganization(const StringBuffer& name, const StringBuffer& description,
                               int32_t value);
   FormatCodecPropertyInterface* clone() const override;
 };
 
-class FormatCodecAssociation : public FormatCodecChoiceProperty {
+class TESSA_EXPORT FormatCodecAssociation : public FormatCodecChoiceProperty {
  public:
   FormatCodecAssociation(const StringBuffer& name, const StringBuffer& description,
                          int32_t value);
   FormatCodecPropertyInterface* clone() const override;
 };
 
-class FormatCodecSampleFormatProperty : public FormatCodecChoiceProperty {
+class TESSA_EXPORT FormatCodecSampleFormatProperty : public FormatCodecChoiceProperty {
  public:
   enum Format : int32_t { kUnsignedInteger = 0, kSignedInteger = 1, kFloatingPoint = 2 };
   FormatCodecSampleFormatProperty(const StringBuffer& name, const StringBuffer& description,
@@ -120,7 +123,7 @@ class FormatCodecSampleFormatProperty : public FormatCodecChoiceProperty {
 
 // Transparency: whether the alpha is ignored, and an optional transparent
 // colour (RGBA value) or palette index.
-class FormatCodecTransparency : public FormatCodecPropertyInterface {
+class TESSA_EXPORT FormatCodecTransparency : public FormatCodecPropertyInterface {
  public:
   FormatCodecTransparency(const StringBuffer& name, const StringBuffer& description);
   FormatCodecPropertyInterface* clone() const override;
@@ -139,7 +142,7 @@ class FormatCodecTransparency : public FormatCodecPropertyInterface {
 
 // A background or foreground colour (RGBA value, or a palette index or
 // gray level in the low byte, as `modelType` says).
-class FormatCodecColorProperty : public FormatCodecPropertyInterface {
+class TESSA_EXPORT FormatCodecColorProperty : public FormatCodecPropertyInterface {
  public:
   FormatCodecColorProperty(const StringBuffer& name, const StringBuffer& description,
                            uint32_t colour, int32_t modelType);
@@ -154,7 +157,7 @@ class FormatCodecColorProperty : public FormatCodecPropertyInterface {
 };
 
 // A set of sub-properties (value kind 9); all of them apply.
-class FormatCodecInclusivePropertySetInterface : public FormatCodecPropertyInterface {
+class TESSA_EXPORT FormatCodecInclusivePropertySetInterface : public FormatCodecPropertyInterface {
  public:
   FormatCodecInclusivePropertySetInterface(int32_t type, const StringBuffer& name,
                                            const StringBuffer& description);
@@ -169,7 +172,7 @@ class FormatCodecInclusivePropertySetInterface : public FormatCodecPropertyInter
 
 // A set of sub-properties of which one is selected (for example the
 // compression levels a writer offers).
-class FormatCodecExclusivePropertySetInterface : public FormatCodecInclusivePropertySetInterface {
+class TESSA_EXPORT FormatCodecExclusivePropertySetInterface : public FormatCodecInclusivePropertySetInterface {
  public:
   FormatCodecExclusivePropertySetInterface(int32_t type, const StringBuffer& name,
                                            const StringBuffer& description);

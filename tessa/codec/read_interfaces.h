@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // Reading goes file -> frame -> row iterator. The caller owns every object
 // these hand out; a frame and its iterators use their read file's decoder
 // state, so they are destroyed before it.
@@ -25,7 +28,7 @@ enum FrameAccess : int32_t {
   kAccessReserved = 3,        // answered false by every codec
 };
 
-class ReadImageFileInterface {
+class TESSA_EXPORT ReadImageFileInterface {
  public:
   // Releases the decoder and closes the file or stream.
   virtual ~ReadImageFileInterface();
@@ -39,7 +42,7 @@ class ReadImageFileInterface {
   virtual ReadImageFileFrameInterface* openFrame(int32_t index) = 0;
 };
 
-class ReadImageFileFrameInterface {
+class TESSA_EXPORT ReadImageFileFrameInterface {
  public:
   virtual ~ReadImageFileFrameInterface();
   virtual bool supportsAccess(int32_t mode) const = 0;
@@ -68,7 +71,7 @@ class ReadImageFileFrameInterface {
 
 // Consumer: start(); for each of numRows() rows copyRow() then next();
 // finish().
-class RowIteratorInterface {
+class TESSA_EXPORT RowIteratorInterface {
  public:
   virtual ~RowIteratorInterface();
   virtual int32_t rowBytes() const = 0;
@@ -84,7 +87,7 @@ class RowIteratorInterface {
 };
 
 // A row iterator over a region; positions are clamped to the image.
-class SubRegionRowIteratorInterface : public RowIteratorInterface {
+class TESSA_EXPORT SubRegionRowIteratorInterface : public RowIteratorInterface {
  public:
   virtual void resetRegion() = 0;
   virtual void setFirst(int32_t row, int32_t column) = 0;
@@ -95,7 +98,7 @@ class SubRegionRowIteratorInterface : public RowIteratorInterface {
 
 // Keeps a region within an image of rows x columns, as sub-region
 // iterators do; codecs can embed it.
-class RowRegion {
+class TESSA_EXPORT RowRegion {
  public:
   RowRegion(int32_t rows, int32_t columns);
   void reset();
@@ -117,13 +120,13 @@ class RowRegion {
 
 struct Size;
 
-class SubSamplingRowIteratorInterface : public SubRegionRowIteratorInterface {
+class TESSA_EXPORT SubSamplingRowIteratorInterface : public SubRegionRowIteratorInterface {
  public:
   virtual void setSubSampledSize(const Size& size) = 0;
 };
 
 // A frame that can decode to reduced sizes directly.
-class SubSamplingInterface {
+class TESSA_EXPORT SubSamplingInterface {
  public:
   virtual ~SubSamplingInterface();
   virtual bool subSampledSizes(const Size& full, const Size& wanted, Size& direct,
@@ -131,7 +134,7 @@ class SubSamplingInterface {
 };
 
 // A frame whose tiles can be decoded one by one.
-class DirectTileReadInterface {
+class TESSA_EXPORT DirectTileReadInterface {
  public:
   virtual ~DirectTileReadInterface();
   // The tile edge when tiles are square, else 0.

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // Writing goes write file -> write frame, fed by a row iterator.
 
 #include <cstdint>
@@ -13,7 +16,7 @@ class ImageFormatCodec;
 class RowIteratorInterface;
 class WriteImageFileFrameInterface;
 
-class WriteImageFileInterface {
+class TESSA_EXPORT WriteImageFileInterface {
  public:
   virtual ~WriteImageFileInterface();
   // A new frame to fill; the caller owns it.
@@ -30,7 +33,7 @@ class WriteImageFileInterface {
 };
 
 // Settings a format cannot honour raise FormatCodecException (6, 7).
-class WriteImageFileFrameInterface {
+class TESSA_EXPORT WriteImageFileFrameInterface {
  public:
   virtual ~WriteImageFileFrameInterface();
   virtual void setSize(int32_t height, int32_t width) = 0;

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // The codecs of this build, in the order the module registers them, which
 // is the order identification asks them in: BMP, CALS, FLIC, GIF, IG4,
 // JFIF, PCX, PICT, RLC, Targa, TIFF, PNG. Tools and the shell module
@@ -13,7 +16,7 @@ namespace Tessa {
 
 class TESSASettingsInterface;
 
-class CodecList {
+class TESSA_EXPORT CodecList {
  public:
   // Creates every codec of the build.
   CodecList();

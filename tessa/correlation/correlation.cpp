@@ -1,7 +1,5 @@
 #include "tessa/correlation/correlation.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -9,6 +7,8 @@
 
 #include "tessa/session/exceptions.h"
 #include "tessa/session/host_objects.h"
+#include "zelplatform/files.h"
+#include "zelplatform/plain_files.h"
 
 namespace Tessa {
 
@@ -172,7 +172,7 @@ CorrelationPropertySetIterator::CorrelationPropertySetIterator(Mode mode, const 
       if (locator->locate(codec, image, kinds[i], found)) c->setCompanionFile(found);
     } else if (image.isUsableLocalPath()) {
       for (const std::string& candidate : companionCandidates(image.path(), kinds[i]))
-        if (::access(candidate.c_str(), R_OK) == 0) {
+        if (zelplatform::isReadableFile(candidate)) {
           c->setCompanionFile(FileSpecifier::forPath(candidate));
           break;
         }
@@ -227,20 +227,40 @@ FormatCodecExternalCorrelation* companionForWriting(const FormatCodecPropertyInt
   return out.release();
 }
 
+void CompanionFilesWritten::add(const std::string& path) {
+  for (const std::string& p : paths_)
+    if (p == path) return;
+  paths_.push_back(path);
+}
+
+void CompanionFilesWritten::removeAll() {
+  for (const std::string& p : paths_) zelplatform::removeFile(p);
+  paths_.clear();
+}
+
 void writeCompanionFiles(const FormatCodecPropertySetIterator& set, const FileSpecifier& image,
-                         int32_t height, int32_t width, int32_t bitsUsed) {
-  for (int32_t i = 0; i < set.count(); ++i) {
-    auto* c = dynamic_cast<const FormatCodecExternalCorrelation*>(set.at(i));
-    if (!c || !c->isValid()) continue;
-    if (!image.isUsableLocalPath()) throw new FileIOException(5, "File Create Error");
-    // A copy, so that the set keeps naming the files its correlations
-    // came from.
-    std::unique_ptr<FormatCodecExternalCorrelation> placed(
-        static_cast<FormatCodecExternalCorrelation*>(c->clone()));
-    placed->retarget(image);
-    placed->setImageSize(height, width);
-    placed->setBitsUsed(bitsUsed);
-    placed->write();
+                         int32_t height, int32_t width, int32_t bitsUsed, CompanionFilesWritten* written) {
+  CompanionFilesWritten local;
+  CompanionFilesWritten& record = written ? *written : local;
+  try {
+    for (int32_t i = 0; i < set.count(); ++i) {
+      auto* c = dynamic_cast<const FormatCodecExternalCorrelation*>(set.at(i));
+      if (!c || !c->isValid()) continue;
+      if (!image.isUsableLocalPath()) throw new FileIOException(5, "File Create Error");
+      // A copy, so that the set keeps naming the files its correlations
+      // came from.
+      std::unique_ptr<FormatCodecExternalCorrelation> placed(
+          static_cast<FormatCodecExternalCorrelation*>(c->clone()));
+      placed->retarget(image);
+      placed->setImageSize(height, width);
+      placed->setBitsUsed(bitsUsed);
+      placed->write();
+      record.add(placed->companionFile().path());
+    }
+  } catch (TESSAException*) {
+    // A placement written only in part is no placement.
+    record.removeAll();
+    throw;
   }
 }
 

@@ -148,12 +148,28 @@ class CorrelationPropertySetIterator : public FormatCodecPropertySetIterator {
 // correlation.
 FormatCodecExternalCorrelation* companionForWriting(const FormatCodecPropertyInterface& property);
 
+// The companion files one image write has put beside its image, so that a
+// write that fails later can take them all back.
+class CompanionFilesWritten {
+ public:
+  void add(const std::string& path);
+  // Removes every file recorded and forgets them.
+  void removeAll();
+  const std::vector<std::string>& paths() const { return paths_; }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
 // Writes the companion file of every valid external correlation of `set`
-// beside `image`, for an image of that size and bits used. Raises (or
-// passes on) FileIOException code 5 for the first file that cannot be
-// written, and when `image` is no local path.
+// beside `image`, for an image of that size and bits used, recording each
+// in `written` when given. Raises (or passes on) FileIOException code 5
+// for the first file that cannot be written, and when `image` is no local
+// path; the files this call wrote before it, and those in `written`, are
+// removed first.
 void writeCompanionFiles(const FormatCodecPropertySetIterator& set, const FileSpecifier& image,
-                         int32_t height, int32_t width, int32_t bitsUsed);
+                         int32_t height, int32_t width, int32_t bitsUsed,
+                         CompanionFilesWritten* written = nullptr);
 
 // Candidate companion files of `imagePath` for a kind ("WLD", "TAB",
 // "RES"), in the order they are tried.

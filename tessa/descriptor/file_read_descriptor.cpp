@@ -250,17 +250,25 @@ RowProviderInterface* FileReadDescriptorImp::createRowProvider(const Point& orig
   return new ReadRowProviderImp(rows.release(), dataModel());
 }
 
+bool FileReadDescriptorImp::reducedSize(int32_t denominator, Size& out) {
+  auto* reduced = dynamic_cast<ReducedDecodeInterface*>(&requireFrame());
+  return reduced && reduced->reducedSize(denominator, out);
+}
+
+RowProviderInterface* FileReadDescriptorImp::createReducedRowProviderAt(int32_t denominator) {
+  auto* reduced = dynamic_cast<ReducedDecodeInterface*>(&requireFrame());
+  Size size;
+  if (!reduced || !reduced->reducedSize(denominator, size)) return createRowProvider();
+  RowIteratorInterface* rows = reduced->createReducedRowIterator(dataModel(), denominator);
+  if (!rows) raise(kDescriptorNoFrame, "FileReadDescriptorImp::createReducedRowProvider");
+  return new ReadRowProviderImp(rows, dataModel());
+}
+
 RowProviderInterface* FileReadDescriptorImp::createReducedRowProvider(const Size& minimum) {
-  ReadImageFileFrameInterface& f = requireFrame();
-  auto* reduced = dynamic_cast<ReducedDecodeInterface*>(&f);
-  if (!reduced) return createRowProvider();
   for (int32_t denominator : {8, 4, 2}) {
     Size size;
-    if (!reduced->reducedSize(denominator, size)) continue;
-    if (size.width < minimum.width || size.height < minimum.height) continue;
-    RowIteratorInterface* rows = reduced->createReducedRowIterator(dataModel(), denominator);
-    if (!rows) raise(kDescriptorNoFrame, "FileReadDescriptorImp::createReducedRowProvider");
-    return new ReadRowProviderImp(rows, dataModel());
+    if (reducedSize(denominator, size) && size.width >= minimum.width && size.height >= minimum.height)
+      return createReducedRowProviderAt(denominator);
   }
   return createRowProvider();
 }
@@ -335,6 +343,11 @@ FileReadDescriptor::FileReadDescriptor(const FileSpecifier& file)
   rep_->open(file, nullptr);
 }
 
+FileReadDescriptor::FileReadDescriptor(DataStreamInterface* stream, ImageFormatCodec* codec)
+    : rep_(std::make_unique<FileReadDescriptorImp>()) {
+  if (!rep_->openStream(stream, codec)) raise(kDescriptorNoFrame);
+}
+
 FileReadDescriptor::FileReadDescriptor(const FileReadDescriptor& other) {
   if (!dynamic_cast<const FileReadDescriptorImp*>(other.rep_.get()))
     raise(kDescriptorCopy, ExceptionText::kDescriptorCopy);
@@ -347,6 +360,17 @@ FileReadDescriptor::~FileReadDescriptor() = default;
 RowProviderInterface* FileReadDescriptor::createReducedRowProvider(const Size& minimum) {
   if (auto* imp = dynamic_cast<FileReadDescriptorImp*>(rep_.get()))
     return imp->createReducedRowProvider(minimum);
+  return rep_->createRowProvider();
+}
+
+bool FileReadDescriptor::reducedSize(int32_t denominator, Size& out) {
+  auto* imp = dynamic_cast<FileReadDescriptorImp*>(rep_.get());
+  return imp && imp->reducedSize(denominator, out);
+}
+
+RowProviderInterface* FileReadDescriptor::createReducedRowProviderAt(int32_t denominator) {
+  if (auto* imp = dynamic_cast<FileReadDescriptorImp*>(rep_.get()))
+    return imp->createReducedRowProviderAt(denominator);
   return rep_->createRowProvider();
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // How an application opens an image file: the descriptor finds the codec
 // that reads it, opens the file and its first frame, builds the frame's
 // data model and hands out row providers (top row first for every codec
@@ -34,7 +37,7 @@ enum DescriptorError : int32_t {
   kDescriptorNoCodec = 8,
 };
 
-class FileReadDescriptorRep {
+class TESSA_EXPORT FileReadDescriptorRep {
  public:
   virtual void copyFrom(const FileReadDescriptorRep& other) = 0;
   virtual bool openStream(DataStreamInterface* stream, ImageFormatCodec* codec) = 0;
@@ -63,7 +66,7 @@ class FileReadDescriptorRep {
   virtual ~FileReadDescriptorRep();
 };
 
-class FileReadDescriptorImp : public FileReadDescriptorRep {
+class TESSA_EXPORT FileReadDescriptorImp : public FileReadDescriptorRep {
  public:
   FileReadDescriptorImp();
   FileReadDescriptorImp(const FileReadDescriptorImp&) = delete;
@@ -119,6 +122,11 @@ class FileReadDescriptorImp : public FileReadDescriptorRep {
   // ReducedDecodeInterface) that still covers `minimum` on both sides;
   // createRowProvider() when there is none.
   RowProviderInterface* createReducedRowProvider(const Size& minimum);
+  // The frame's size at 1/denominator (2, 4 or 8); false when it has none.
+  bool reducedSize(int32_t denominator, Size& out);
+  // Rows decoded at 1/denominator; createRowProvider() when the frame has
+  // no such size.
+  RowProviderInterface* createReducedRowProviderAt(int32_t denominator);
 
  private:
   ReadImageFileFrameInterface& requireFrame();
@@ -135,10 +143,13 @@ class FileReadDescriptorImp : public FileReadDescriptorRep {
 };
 
 // The handle applications hold; it owns one representation.
-class FileReadDescriptor {
+class TESSA_EXPORT FileReadDescriptor {
  public:
   // Opens the file (frame 0 selected) or raises FileDescriptorException.
   explicit FileReadDescriptor(const FileSpecifier& file);
+  // Opens the stream (used, not owned) with `codec`, which must read
+  // streams, or raises FileDescriptorException code 6.
+  FileReadDescriptor(DataStreamInterface* stream, ImageFormatCodec* codec);
   FileReadDescriptor(const FileReadDescriptor& other);
   FileReadDescriptor& operator=(const FileReadDescriptor&) = delete;
   ~FileReadDescriptor();
@@ -174,6 +185,9 @@ class FileReadDescriptor {
   // As FileReadDescriptorImp::createReducedRowProvider; other
   // representations give createRowProvider().
   RowProviderInterface* createReducedRowProvider(const Size& minimum);
+  // As the representation's; false and createRowProvider() for others.
+  bool reducedSize(int32_t denominator, Size& out);
+  RowProviderInterface* createReducedRowProviderAt(int32_t denominator);
   bool readFileFlag() const { return rep_->readFileFlag(); }
   FileSpecifier getReadFileSpecifier() const { return rep_->getReadFileSpecifier(); }
 

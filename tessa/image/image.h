@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // The image handle: a static image over caller memory, or a tiled image
 // read from a row provider or a file read descriptor. Every live image is
 // registered with the session (while any exists, setDelayLoadMode
@@ -13,7 +16,7 @@ namespace Tessa {
 
 class FileReadDescriptor;
 
-class Image {
+class TESSA_EXPORT Image {
  public:
   // A StaticImage on `pixels` (bottom-up rows of the aligned row size);
   // `memoryBytes`, when given, is checked against height x row size.
@@ -52,6 +55,6 @@ class Image {
 
 // Pastes when the image exists and the provider is valid. Answers false
 // in every case (callers do not use the answer).
-bool paste(Image* image, RowProviderInterface* provider, const Point& origin, bool blend);
+TESSA_EXPORT bool paste(Image* image, RowProviderInterface* provider, const Point& origin, bool blend);
 
 }  // namespace Tessa

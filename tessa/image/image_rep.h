@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // The representation behind an image handle.
 
 #include <cstdint>
@@ -10,7 +13,7 @@ namespace Tessa {
 
 class DataModel;
 
-class ImageRep {
+class TESSA_EXPORT ImageRep {
  public:
   virtual ~ImageRep();
   // Whether the other image is this one (same identifier).
@@ -42,16 +45,16 @@ class ImageRep {
 };
 
 // The base of the library's own images (static and tiled).
-class ImageImp : public ImageRep {};
+class TESSA_EXPORT ImageImp : public ImageRep {};
 
 // ColorValue for a model's clear colour: value 0 in the model's terms.
-ColorValue defaultClearColor(const DataModel& model);
+TESSA_EXPORT ColorValue defaultClearColor(const DataModel& model);
 
 // The pixel value a colour value stands for in a row of `model`.
-uint64_t pixelValueOf(const ColorValue& colour, const DataModel& model);
+TESSA_EXPORT uint64_t pixelValueOf(const ColorValue& colour, const DataModel& model);
 
 // Checks a region against an image; raises ImageException code 3 with
 // `what` when it is empty or leaves the image.
-void requireRegionInside(const Point& origin, const Size& size, const Size& image, const char* what);
+TESSA_EXPORT void requireRegionInside(const Point& origin, const Size& size, const Size& image, const char* what);
 
 }  // namespace Tessa

@@ -1,6 +1,7 @@
 #include "tessa/image/tiled_image.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "tessa/image/pixel_ops.h"
 #include "tessa/model/data_model.h"
 #include "tessa/rows/data_buffer.h"
+#include "tessa/session/host_objects.h"
 #include "tessa/session/exceptions.h"
 #include "tessa/session/session.h"
 #include "tessa/support/checked.h"
@@ -122,6 +124,10 @@ TiledImage::TiledImage(FileReadDescriptor& descriptor) {
 }
 
 void TiledImage::loadFromFile(int64_t index, uint8_t* memory) {
+  // Tiles come from the file once each: the monitor counts them.
+  if (ProgressMonitor* monitor = session_ ? session_->progressMonitor() : nullptr)
+    monitor->progress(static_cast<int32_t>(std::min<int64_t>(++tilesLoaded_, INT32_MAX)),
+                      static_cast<int32_t>(std::min<int64_t>(tiles_.size(), INT32_MAX)));
   auto& imp = dynamic_cast<FileReadDescriptorImp&>(file_->rep());
   const int32_t column = static_cast<int32_t>(index % tilesAcross_);
   const int32_t row = static_cast<int32_t>(index / tilesAcross_);
@@ -272,8 +278,11 @@ void TiledImage::fill(RowProviderInterface& provider, int32_t orientation) {
   DataBuffer mirrored;
   const bool mirror = orientation == 1 || orientation == 3;
   if (mirror) mirrored.resize(provider.bytesPerRow());
+  ProgressMonitor* monitor = session_ ? session_->progressMonitor() : nullptr;
+  if (monitor) monitor->progress(0, in.height);
   for (int32_t i = 0; i < in.height && provider.rowsRemaining() > 0; ++i) {
     provider.getNextRow(row);
+    if (monitor) monitor->progress(i + 1, in.height);
     if (orientation < 4) {
       // The stored row becomes one image row, mirrored for codes 1 and 3.
       int32_t y = orientation < 2 ? i : in.height - 1 - i;

@@ -103,6 +103,7 @@ class TiledImage : public ImageImp {
   int32_t tileBytes_ = 0;
   int32_t tilesAcross_ = 0;
   int32_t tilesDown_ = 0;
+  int64_t tilesLoaded_ = 0;  // from the file, for the progress monitor
   std::vector<Tile> tiles_;
   MemoryGrant grant_;
   std::vector<int64_t> slotTile_;  // tile held by each slot, or -1

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // RGBA colours as the library stores them, and the colour value record
 // that colour-mapping operations exchange.
 
@@ -30,7 +33,7 @@ inline Rgba loadRgba(const uint8_t* p) { return makeRgba(p[0], p[1], p[2], p[3])
 // A colour in the terms of one model: an RGBA colour, a gray byte, a
 // palette index or a bit, in the low bytes of `value`; `modelType` (a
 // ModelType code) says which.
-struct ColorValue {
+struct TESSA_EXPORT ColorValue {
   uint32_t value = 0;
   uint32_t spare = 0;
   int32_t modelType = 0;

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // Data models: how the pixels of a row are laid out and what they mean.
 //
 // Bitonal convention (one for the whole library): a bitonal pixel of 1 is
@@ -21,7 +24,7 @@ class RowProviderInterface;
 // bitonal rows out with a colour table (a bitmap's entries 0 and 1).
 inline constexpr Rgba kBitonalColours[2] = {makeRgba(255, 255, 255), makeRgba(0, 0, 0)};
 
-class DataModelAttributes {
+class TESSA_EXPORT DataModelAttributes {
  public:
   virtual int32_t dataType() const = 0;
   virtual int32_t bitsUsed() const = 0;
@@ -31,7 +34,7 @@ class DataModelAttributes {
   virtual ~DataModelAttributes();
 };
 
-class DataModel : public DataModelAttributes {
+class TESSA_EXPORT DataModel : public DataModelAttributes {
  public:
   // Plain models (sample data without colour meaning). A C++ class cannot
   // hold two constructors of three integers, so the one with a colour kind
@@ -77,7 +80,7 @@ class DataModel : public DataModelAttributes {
 // Conversions between colour models. The "create" operations take
 // ownership of `input` and answer a new converter reading from it, or
 // `input` itself when no conversion is needed.
-class ColorModelInterface {
+class TESSA_EXPORT ColorModelInterface {
  public:
   virtual ~ColorModelInterface();
   virtual bool canConvertTo(const DataModelAttributes& toModel) const = 0;
@@ -90,7 +93,7 @@ class ColorModelInterface {
 
 // 32-bit pixels, bytes red, green, blue, alpha. Bits used 24: the alpha
 // bytes carry nothing; 32: they do.
-class RgbModel : public DataModel, public ColorModelInterface {
+class TESSA_EXPORT RgbModel : public DataModel, public ColorModelInterface {
  public:
   explicit RgbModel(int32_t bitsUsed = 32);
   int32_t colourKind() const override;
@@ -109,7 +112,7 @@ class RgbModel : public DataModel, public ColorModelInterface {
 };
 
 // One byte per pixel, 0 black to 255 white, with an alpha per gray level.
-class RgbGrayModel : public RgbModel {
+class TESSA_EXPORT RgbGrayModel : public RgbModel {
  public:
   RgbGrayModel();
   int32_t colourKind() const override;
@@ -136,7 +139,7 @@ class RgbGrayModel : public RgbModel {
 // One bit per pixel, most significant bit first; 1 is black (see the
 // convention above). alpha(0) and alpha(1) are the alphas of bit values 0
 // and 1.
-class BitonalModel : public RgbGrayModel {
+class TESSA_EXPORT BitonalModel : public RgbGrayModel {
  public:
   BitonalModel();
   int32_t colourKind() const override;
@@ -153,7 +156,7 @@ class BitonalModel : public RgbGrayModel {
 
 // One index byte per pixel into up to 256 RGBA entries. Bits used is the
 // index width (1 to 8).
-class RgbPalettedModel : public RgbModel {
+class TESSA_EXPORT RgbPalettedModel : public RgbModel {
  public:
   explicit RgbPalettedModel(int32_t count);
   RgbPalettedModel(int32_t count, const Rgba* entries);
@@ -193,6 +196,6 @@ class RgbPalettedModel : public RgbModel {
 };
 
 // Views a model as a colour model, or null for a plain model.
-const ColorModelInterface* colorModelOf(const DataModelAttributes& model);
+TESSA_EXPORT const ColorModelInterface* colorModelOf(const DataModelAttributes& model);
 
 }  // namespace Tessa

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // Pixel data types, colour kinds and the aligned row size every row buffer
 // of the library has.
 
@@ -38,16 +41,16 @@ enum SampleKind : int32_t {
 };
 
 // 1, 8, 16, 32 or 64; 0 for an unknown data type.
-int32_t bitsPerPixelOf(int32_t dataType);
+TESSA_EXPORT int32_t bitsPerPixelOf(int32_t dataType);
 
 // Bytes per row for `width` pixels, rounded up to a multiple of 8. Computed
 // in 64 bits; answers -1 for a width below 1, an unknown data type or a
 // row that does not fit in 32 bits.
-int64_t alignedRowBytes(int64_t width, int32_t dataType);
+TESSA_EXPORT int64_t alignedRowBytes(int64_t width, int32_t dataType);
 
 // As alignedRowBytes, but raises ImageConstructionException (code 2 for a
 // width below 1, code 3 for a row too large) instead of answering -1.
-int32_t rowBytesOrThrow(int64_t width, int32_t dataType);
+TESSA_EXPORT int32_t rowBytesOrThrow(int64_t width, int32_t dataType);
 
 // The largest single pixel allocation the library makes (a whole-image
 // buffer, a row buffer). Larger requests raise before allocating.
@@ -56,7 +59,7 @@ inline constexpr int64_t kMaxAllocationBytes = int64_t(1) << 30;
 // width x height x bytes per row, checked: raises ImageConstructionException
 // code 2 for a non-positive size and code 3 when the product passes
 // `limit`. Answers the byte count of `height` aligned rows.
-int64_t imageBytesOrThrow(int64_t width, int64_t height, int32_t dataType,
+TESSA_EXPORT int64_t imageBytesOrThrow(int64_t width, int64_t height, int32_t dataType,
                           int64_t limit = kMaxAllocationBytes);
 
 // Codes of ImageConstructionException for sizes.

@@ -1,11 +1,14 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // Byte blocks that rows are read into.
 
 #include <cstdint>
 
 namespace Tessa {
 
-class DataBuffer {
+class TESSA_EXPORT DataBuffer {
  public:
   DataBuffer();
   explicit DataBuffer(int32_t size);  // `size` bytes, zero-filled
@@ -32,7 +35,7 @@ class DataBuffer {
 };
 
 // Views caller memory and never frees it.
-class StaticBuffer : public DataBuffer {
+class TESSA_EXPORT StaticBuffer : public DataBuffer {
  public:
   StaticBuffer(uint8_t* data, int32_t size);
   ~StaticBuffer() override;

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // The base of row providers that read from other providers and transform
 // their rows. A filter is built in three steps: construct, connect inputs
 // (addInput), init. It owns its inputs and deletes them with itself.
@@ -12,7 +15,7 @@ namespace Tessa {
 
 class DataModel;
 
-class ImageFilter : public RowProviderInterface {
+class TESSA_EXPORT ImageFilter : public RowProviderInterface {
  public:
   ImageFilter();
   ImageFilter(const ImageFilter&) = delete;

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // A pull source of image rows, top row first.
 //
 // Consumer loop: ask bytesPerRow() and getSize(), make a buffer of at least
@@ -14,13 +17,13 @@ namespace Tessa {
 class DataModel;
 
 // A width and height in pixels.
-struct Size {
+struct TESSA_EXPORT Size {
   int32_t width = 0;
   int32_t height = 0;
 };
 
 // A pixel position: column x, row y.
-struct Point {
+struct TESSA_EXPORT Point {
   int32_t x = 0;
   int32_t y = 0;
 };
@@ -30,7 +33,7 @@ inline bool operator==(const Size& a, const Size& b) {
 }
 inline bool operator!=(const Size& a, const Size& b) { return !(a == b); }
 
-class RowProviderInterface {
+class TESSA_EXPORT RowProviderInterface {
  public:
   virtual ~RowProviderInterface();
   // Writes the next row at the start of `buffer` (at least bytesPerRow()

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // The imaging library's failure reports. They are created with `new` and
 // thrown as pointers; the catch site deletes them:
 //
@@ -11,7 +14,7 @@
 
 namespace Tessa {
 
-class TESSAException {
+class TESSA_EXPORT TESSAException {
  public:
   explicit TESSAException(const std::string& message);
   virtual ~TESSAException();
@@ -24,7 +27,7 @@ class TESSAException {
 };
 
 // Every concrete report carries a numeric code beside its message.
-class TESSACodedException : public TESSAException {
+class TESSA_EXPORT TESSACodedException : public TESSAException {
  public:
   TESSACodedException(int32_t code, const std::string& message);
   virtual int32_t code() const;
@@ -34,7 +37,7 @@ class TESSACodedException : public TESSAException {
 };
 
 #define TESSA_DECLARE_EXCEPTION(Name, Base)                   \
-  class Name : public Base {                                  \
+  class TESSA_EXPORT Name : public Base {                     \
    public:                                                    \
     Name(int32_t code, const std::string& message)            \
         : Base(code, message) {}                              \

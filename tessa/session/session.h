@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // The process-wide imaging session: settings, the page volume, the memory
 // budget and the registry of format codecs. Set it up once, on one
 // thread, before any image is opened:
@@ -27,7 +30,7 @@ class WindowsJobManager;
 class WindowsRunTime;
 class WindowsTempPagingSystem;
 
-class TESSASettingsInterface {
+class TESSA_EXPORT TESSASettingsInterface {
  public:
   virtual bool addPageFile(const FileSpecifier& file, int32_t maxBytes, int32_t& index) = 0;
   virtual void setMemoryLimit(int32_t kilobytes) = 0;
@@ -50,7 +53,7 @@ class TESSASettingsInterface {
   virtual ~TESSASettingsInterface();
 };
 
-class TESSASession : public TESSASettingsInterface {
+class TESSA_EXPORT TESSASession : public TESSASettingsInterface {
  public:
   // The existing session (arguments ignored), or a new one whose first
   // page file is made from `pageFile`. Raises FileIOException "Unable to

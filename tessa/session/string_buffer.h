@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // The imaging library's byte string with an encoding tag, and its file name.
 
 #include <cstdint>
@@ -6,7 +9,7 @@
 
 namespace Tessa {
 
-class StringBuffer {
+class TESSA_EXPORT StringBuffer {
  public:
   enum Encoding : int32_t { kAscii = 0, kWide = 2, kMultiByte = 4 };
 
@@ -41,22 +44,22 @@ class StringBuffer {
 
 // Strict inequality: encodings or lengths differ, either has no data, or
 // any byte differs.
-bool differs(const StringBuffer& a, const StringBuffer& b);
+TESSA_EXPORT bool differs(const StringBuffer& a, const StringBuffer& b);
 
 // Text equality as codecs use it to match property names: narrow texts
 // (encodings 0 and 4) compare as zero-terminated byte strings, wide texts
 // (2) as zero-terminated 16-bit strings; other pairings are unequal. The
 // comparison never reads past either buffer.
-bool textEquals(const StringBuffer& a, const StringBuffer& b);
+TESSA_EXPORT bool textEquals(const StringBuffer& a, const StringBuffer& b);
 
-class AsciiStringBuffer : public StringBuffer {
+class TESSA_EXPORT AsciiStringBuffer : public StringBuffer {
  public:
   explicit AsciiStringBuffer(const char* text);
   using StringBuffer::assign;
   virtual void assign(const char* text);
 };
 
-class FileSpecifier {
+class TESSA_EXPORT FileSpecifier {
  public:
   // Kind 0: the name is a path in the local file system. Codecs refuse
   // every other kind.

@@ -192,7 +192,11 @@ class BmpInterop(unittest.TestCase):
         self.assertEqual(info.returncode, 0, info.stderr)
         self.assertIn('"identification": "truncated"', info.stdout)
         copy = self.path("cut-copy.bmp")
-        self.assertEqual(zel("image", "convert", cut, copy).returncode, 0)
+        refused = zel("image", "convert", cut, copy)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn("truncated after row %d of %d" % (H - 3, H), str(refused.stderr))
+        self.assertFalse(os.path.exists(copy))
+        self.assertEqual(zel("image", "convert", "--allow-damaged", cut, copy).returncode, 0)
         _, want = decoded(src)
         _, got = decoded(copy)
         # The top two rows are gone, and the last 5 bytes of the third.

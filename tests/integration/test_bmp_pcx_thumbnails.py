@@ -33,7 +33,7 @@ class BmpPcxThumbnails(unittest.TestCase):
                     package = os.path.join(tmp, "%s-%s.zel" % (fmt, mode))
                     write_package(package, [("s", [name])], {name: image_bytes(picture, fmt)})
                     out = package + ".bmp"
-                    result = subprocess.run([ZEL, "thumbnail", "--size", "80x80", package, out],
+                    result = subprocess.run([ZEL, "thumbnail", "--component", "--size", "80x80", package, out],
                                             capture_output=True, text=True, timeout=60)
                     self.assertEqual(result.returncode, 0, result.stderr)
                     with Image.open(out) as shown:

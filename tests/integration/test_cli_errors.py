@@ -53,6 +53,43 @@ class CliErrors(unittest.TestCase):
                 self.assertEqual(result.stderr.decode().count("zel: standard output: write failed"), 1,
                                  result.stderr)
 
+    def test_package_failures_name_the_file_and_say_why(self):
+        good = self.path("a.zel")
+        packages.first_input(good)
+        junk = self.path("junk.zel")
+        with open(junk, "wb") as f:
+            f.write(b"no archive here" * 10)
+        missing = self.path("missing.zel")
+        nowhere = os.path.join(self.dir, "no", "out.zel")
+        cases = [
+            (["info", missing], "zel: %s: " % missing, "No such file or directory"),
+            (["info", self.dir], "zel: %s: " % self.dir, "is a directory"),
+            (["list", junk], "zel: %s: " % junk, "Bad zip file: "),
+            (["extract", good, "none.txt"], "zel: %s: " % good, "no entry 'none.txt' in " + good),
+            (["merge", "--quiet", "-o", nowhere, good], "zel: %s: " % nowhere, "No such file or directory"),
+            (["test", missing], "zel: %s: " % missing, "No such file or directory"),
+        ]
+        for args, start, reason in cases:
+            with self.subTest(args=args):
+                result = zel(*args)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                text = result.stderr.decode()
+                self.assertTrue(text.startswith(start), text)
+                self.assertIn(reason, text)
+                self.assertEqual(text.count("\n"), 1, text)
+                for internal in ("Internal zip library", "Requested archive", "unzLocal"):
+                    self.assertNotIn(internal, text)
+
+    def test_thumbnailer_misuse_prints_one_usage_line(self):
+        thumbnailer = os.path.join(os.path.dirname(ZEL), "zel-thumbnailer")
+        for args in ([], ["-s"], ["-s", "64", "only-input"], ["--bogus"]):
+            with self.subTest(args=args):
+                result = subprocess.run([thumbnailer, *args], capture_output=True, timeout=60)
+                self.assertEqual(result.returncode, 2)
+                lines = result.stderr.decode().splitlines()
+                self.assertEqual(len(lines), 2, lines)
+                self.assertTrue(lines[1].startswith("usage: zel-thumbnailer "), lines)
+
     def test_oversized_images_are_refused_in_words(self):
         def png_chunk(kind, data):
             return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
@@ -126,7 +163,7 @@ class CliErrors(unittest.TestCase):
         for extension in ("png", "bmp", "tga", "tif", "pcx"):
             with self.subTest(extension=extension):
                 output = self.path("o." + extension)
-                result = zel("image", "convert", gif, output)
+                result = zel("image", "convert", "--allow-damaged", gif, output)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 with Image.open(output) as written:
                     written.load()

@@ -1,7 +1,9 @@
 """zel thumbnail and zel-thumbnailer of a package whose thumbnail is a
-JPEG: decoded at 1/8 they give exactly djpeg's 1/8 pixels; with
---full-decode the same size and margins."""
+JPEG: the component's picture decoded at 1/8 is exactly djpeg's 1/8
+pixels; the thumbnailer's averages djpeg's 1/4 as Pillow's box filter
+does; with --full-decode the same size and margins."""
 
+import io
 import os
 import subprocess
 import sys
@@ -32,7 +34,7 @@ def main():
             jpeg = f.read()
         write_package(p("pkg.zel"), [("Sheet", ["thumb.jpg"])], {"thumb.jpg": jpeg})
 
-        subprocess.run([ZEL, "thumbnail", "--size", "256x192", p("pkg.zel"), p("reduced.png")], check=True)
+        subprocess.run([ZEL, "thumbnail", "--component", "--size", "256x192", p("pkg.zel"), p("reduced.png")], check=True)
         ref = subprocess.run(["djpeg", "-dct", "float", "-scale", "1/8", "-pnm", p("thumb.jpg")],
                              capture_output=True, check=True).stdout
         with open(p("ref.ppm"), "wb") as f:
@@ -41,16 +43,21 @@ def main():
             failures.append("the 256x192 thumbnail is not djpeg's 1/8")
 
         subprocess.run([THUMBNAILER, "-s", "256", p("pkg.zel"), p("t.png")], check=True)
-        if Image.open(p("t.png")).convert("RGB").tobytes() != Image.open(p("ref.ppm")).tobytes():
-            failures.append("zel-thumbnailer -s 256 is not djpeg's 1/8")
+        quarter = subprocess.run(["djpeg", "-dct", "float", "-scale", "1/4", "-pnm", p("thumb.jpg")],
+                                 capture_output=True, check=True).stdout
+        want = Image.open(io.BytesIO(quarter)).convert("RGB").resize((256, 192), Image.BOX)
+        got = Image.open(p("t.png")).convert("RGB")
+        if got.size != want.size or max(abs(a - b) for s, t in zip(got.getdata(), want.getdata())
+                                        for a, b in zip(s, t)) > 2:
+            failures.append("zel-thumbnailer -s 256 is not djpeg's 1/4 averaged")
         subprocess.run([THUMBNAILER, "--full-decode", "-s", "256", p("pkg.zel"), p("tf.png")], check=True)
         if Image.open(p("tf.png")).size != (256, 192):
             failures.append(f"zel-thumbnailer --full-decode: {Image.open(p('tf.png')).size}")
 
         for box in ((256, 192), (100, 100), (300, 120)):
             arg = f"{box[0]}x{box[1]}"
-            subprocess.run([ZEL, "thumbnail", "--size", arg, p("pkg.zel"), p("r.png")], check=True)
-            subprocess.run([ZEL, "thumbnail", "--size", arg, "--full-decode", p("pkg.zel"), p("f.png")], check=True)
+            subprocess.run([ZEL, "thumbnail", "--component", "--size", arg, p("pkg.zel"), p("r.png")], check=True)
+            subprocess.run([ZEL, "thumbnail", "--component", "--size", arg, "--full-decode", p("pkg.zel"), p("f.png")], check=True)
             want = fitted(box[0], box[1], w, h)[:2]
             sizes = (Image.open(p("r.png")).size, Image.open(p("f.png")).size)
             if sizes != (want, want):

@@ -7,6 +7,7 @@ import hashlib
 import io
 import json
 import os
+import pty
 import subprocess
 import tempfile
 import unittest
@@ -97,7 +98,7 @@ def first_input(path):
                    'objectId="tb"/>')
     sections = [
         section(FOLIO_GLOBAL, "G", "", [("descriptor", "text/xml", "G\\descriptor.xml")]),
-        section(FOLIO, "A", "Sheet A", [("descriptor", "text/xml", "A\\descriptor.xml"),
+        section(FOLIO, "A", "Sheet A &amp; &lt;one&gt;", [("descriptor", "text/xml", "A\\descriptor.xml"),
                                         ("thumbnail", "image/png", "A\\thumb.png")]),
         section(FOLIO, "B", "Sheet B", [("descriptor", "text/xml", "B\\descriptor.xml")]),
     ]
@@ -105,7 +106,7 @@ def first_input(path):
                                                     ("SourceProductVendor", "Vendor 1")])),
                ("G\\descriptor.xml", '<eFolio:Global xmlns:eFolio="ZEL-eFolio:1.0" version="1.0" '
                                      'name="G"/>'),
-               ("A\\descriptor.xml", page("A", "Sheet A &amp; &lt;one&gt;", a_resources)),
+               ("A\\descriptor.xml", page("A", "Sheet A (descriptor)", a_resources)),
                ("B\\descriptor.xml", page("B", "Sheet B", b_resources))]
     write_package(path, entries + list(blobs.items()))
     return blobs
@@ -317,7 +318,7 @@ class MergedPackage(unittest.TestCase):
             f.write(b"previous output")
         for bad in [bad_crc, missing, not_package]:
             result = self.merge("-o", self.out, self.b, bad, expect=1)
-            self.assertTrue(result.stderr.startswith(b"zel: "), result.stderr)
+            self.assertTrue(result.stderr.startswith(b"zel: " + bad.encode() + b": "), result.stderr)
             with open(self.out, "rb") as f:
                 self.assertEqual(f.read(), b"previous output")
             self.assertEqual(sorted(os.listdir(self.dir.name)),
@@ -327,12 +328,80 @@ class MergedPackage(unittest.TestCase):
         self.merge("-o", fresh, self.a, bad_crc, expect=1)
         self.assertFalse(os.path.exists(fresh))
 
+    def test_merges_that_carry_no_section_fail_with_one_line(self):
+        only_global = os.path.join(self.dir.name, "global.zel")
+        write_package(only_global, [("manifest.xml", manifest([section(
+            FOLIO_GLOBAL, "G", "G", [("descriptor", "text/xml", "G\\descriptor.xml")])], []))])
+        no_sections = os.path.join(self.dir.name, "none.zel")
+        write_package(no_sections, [("manifest.xml", manifest([], []))])
+        unclosed = os.path.join(self.dir.name, "unclosed.zel")
+        write_package(unclosed, [("manifest.xml", manifest([section(
+            FOLIO, "A", "A", [("descriptor", "text/xml", "A\\descriptor.xml")])], [])[:-40])])
+        with open(self.out, "wb") as f:
+            f.write(b"previous output")
+        listing = sorted(os.listdir(self.dir.name))
+        for bad in (only_global, no_sections, unclosed):
+            with self.subTest(bad=os.path.basename(bad)):
+                result = self.merge("-o", self.out, bad, expect=1)
+                self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+                self.assertTrue(result.stderr.startswith(b"zel: "), result.stderr)
+                with open(self.out, "rb") as f:
+                    self.assertEqual(f.read(), b"previous output")
+                self.assertEqual(sorted(os.listdir(self.dir.name)), listing)
+        result = self.merge("-o", self.out, unclosed, expect=1)
+        self.assertIn(b"unclosed.zel: unclosed token", result.stderr)
+
+    def test_a_merged_section_keeps_its_manifest_title(self):
+        titled = os.path.join(self.dir.name, "titled.zel")
+        write_package(titled, [
+            ("manifest.xml", manifest([section(FOLIO, "A", "ManifestTitle",
+                                               [("descriptor", "text/xml", "A\\descriptor.xml")])], [])),
+            ("A\\descriptor.xml", page("A", "DescName", ""))])
+        self.merge("-o", self.out, titled)
+        _, root = self.check_package(self.out)
+        sections = children(children(root, "Sections")[0], "Section")
+        self.assertEqual([s.get("title") for s in sections], ["ManifestTitle"])
+
+    def test_progress_never_reaches_standard_output(self):
+        # Not at a terminal: no progress anywhere; the summary alone on stdout.
+        result = zel("merge", "-o", self.out, self.b)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.count(b"\n"), 1, result.stdout)
+        self.assertNotIn(b"\r", result.stdout + result.stderr)
+        self.assertNotIn(b"resources", result.stdout + result.stderr)
+
+        # At a terminal the progress shows there, on standard error only.
+        leader, follower = pty.openpty()
+        try:
+            run = subprocess.run([ZEL, "merge", "-o", self.out, self.b], stdout=subprocess.PIPE,
+                                 stderr=follower, timeout=120)
+            os.close(follower)
+            follower = None
+            shown = b""
+            while True:
+                try:
+                    chunk = os.read(leader, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+        finally:
+            if follower is not None:
+                os.close(follower)
+            os.close(leader)
+        self.assertEqual(run.returncode, 0)
+        self.assertIn(b"resources", shown)
+        self.assertEqual(run.stdout.count(b"\n"), 1, run.stdout)
+        self.assertNotIn(b"resources", run.stdout)
+
     def test_a_write_cut_short_leaves_no_file(self):
         fresh = os.path.join(self.dir.name, "fresh.zel")
         result = subprocess.run(["bash", "-c", 'ulimit -f 40; exec "$@"', "zel", ZEL, "merge",
                                  "--quiet", "-o", fresh, self.a, self.b], capture_output=True)
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertTrue(result.stderr.startswith(b"zel: " + fresh.encode()), result.stderr)
+        self.assertIn(b"File too large", result.stderr)
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["a.zel", "b.zel"])
 
     def test_hostile_object_ids_give_a_package_read_whole(self):

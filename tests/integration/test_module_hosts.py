@@ -23,7 +23,7 @@ class ModuleHostTest(unittest.TestCase):
         self.dir = tempfile.mkdtemp(prefix="zel-module-")
         self.tmp = os.path.join(self.dir, "tmp")
         os.mkdir(self.tmp)
-        self.env = dict(os.environ, TMPDIR=self.tmp)
+        self.env = dict(os.environ, TMPDIR=self.tmp, XDG_CONFIG_HOME=os.path.join(self.dir, "config"))
 
     def tearDown(self):
         shutil.rmtree(self.dir)

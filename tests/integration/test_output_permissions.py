@@ -50,7 +50,7 @@ class OutputPermissions(unittest.TestCase):
                 out = os.path.join(self.dir, "thumb." + ext)
                 self.run_tool("thumbnail", self.package, out)
                 self.assertEqual(os.stat(out).st_mode & 0o777, 0o644)
-        self.assertEqual([f for f in os.listdir(self.dir) if f.endswith(".tmp")], [])
+        self.assertEqual([f for f in os.listdir(self.dir) if "zel-partial" in f or f.endswith(".tmp")], [])
 
 
 if __name__ == "__main__":

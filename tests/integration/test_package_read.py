@@ -128,6 +128,9 @@ class PackageReading(unittest.TestCase):
         full_package(self.path)
         info = self.info("--descriptors")
         self.assertEqual(info["version"], 6.11)
+        # Numbers are shown as short as they read back: 6.11, not 6.1100000000000003.
+        self.assertIn(b"\nversion   6.11\n", zel("info", self.path).stdout)
+        self.assertIn(b'"version": 6.11,', zel("info", "--json", self.path).stdout)
         self.assertEqual(info["objectId"], "PKG-1")
         self.assertEqual([i["name"] for i in info["interfaces"]], ["eFolio", "eVolume"])
         self.assertEqual(info["properties"][0]["value"], "Test & Co")
@@ -175,7 +178,8 @@ class PackageReading(unittest.TestCase):
             self.assertEqual(f.read(), BLOBS["V\\model.g3d"])
         missing = zel("extract", self.path, "F\\none.png", "-o", out)
         self.assertEqual(missing.returncode, 1)
-        self.assertIn(b"Requested archive not found in ZEL package", missing.stderr)
+        self.assertEqual(missing.stderr.decode(),
+                         "zel: %s: no entry 'F\\none.png' in %s\n" % (self.path, self.path))
         with open(out, "rb") as f:
             self.assertEqual(f.read(), BLOBS["V\\model.g3d"], "failed extract kept the old file")
 
@@ -260,6 +264,16 @@ class PackageReading(unittest.TestCase):
         sections = {s["name"]: s for s in json.loads(result.stdout)["sections"]}
         self.assertEqual(sections["F"]["descriptor"]["error"], "mismatched tag [line: 2]")
         self.assertEqual(sections["V"]["descriptor"]["units"], "metric")
+
+    def test_a_manifest_that_stops_early_is_an_error(self):
+        whole = manifest([section(FOLIO, "F", "t", [("descriptor", "text/xml", "F\\descriptor.xml")])])
+        for cut in (len(whole) - 1, len(whole) // 2):
+            with self.subTest(cut=cut):
+                package(self.path, [("manifest.xml", whole[:cut])])
+                result = zel("info", self.path)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertTrue(result.stderr.startswith(b"zel: " + self.path.encode() + b": "), result.stderr)
+                self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
 
     def test_usage_errors(self):
         self.assertEqual(zel("info").returncode, 2)

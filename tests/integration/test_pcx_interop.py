@@ -129,14 +129,15 @@ class PcxInterop(unittest.TestCase):
 
     def test_hostile_headers_answer_quickly(self):
         cases = {
-            # Scan lines of 65535 bytes for 8 pixels, over 4000 rows.
-            "wide-lines": (pcx(8, 4000, [0xC8, 5], 65535), 0),
+            # Scan lines of 65535 bytes for 8 pixels, over 4000 rows; the
+            # data ends in the first.
+            "wide-lines": (pcx(8, 4000, [0xC8, 5], 65535), "truncated after row 0 of 4000"),
             # The file ends inside a run.
-            "mid-run": (pcx(40, 40, [0xFF, 7, 0xFF], 40), 0),
-            "xmax-below-xmin": (pcx(-3, 2, [], 8), 1),
-            "2-bit": (pcx(4, 4, [], 1, bits=2), 1),
+            "mid-run": (pcx(40, 40, [0xFF, 7, 0xFF], 40), "truncated after row 1 of 40"),
+            "xmax-below-xmin": (pcx(-3, 2, [], 8), None),
+            "2-bit": (pcx(4, 4, [], 1, bits=2), None),
         }
-        for name, (data, status) in cases.items():
+        for name, (data, truncated) in cases.items():
             with self.subTest(name):
                 path = self.path(name + ".pcx")
                 with open(path, "wb") as f:
@@ -144,8 +145,12 @@ class PcxInterop(unittest.TestCase):
                 began = time.monotonic()
                 result = zel("image", "convert", path, self.path(name + ".bmp"))
                 self.assertLess(time.monotonic() - began, 10)
-                self.assertEqual(result.returncode, status, result.stderr)
-                if status:
+                self.assertEqual(result.returncode, 1, result.stderr)
+                if truncated:
+                    self.assertIn(truncated, result.stderr.decode() if isinstance(result.stderr, bytes) else result.stderr)
+                    kept = zel("image", "convert", "--allow-damaged", path, self.path(name + "-kept.bmp"))
+                    self.assertEqual(kept.returncode, 0, kept.stderr)
+                else:
                     self.assertIn("PCX: unsupported variant", zel("image", "info", path).stderr)
 
 

@@ -1,5 +1,5 @@
 """zel thumbnail: the fitted fallback picture as a BMP file, read back with
-Pillow, and the command line's answers to wrong use."""
+Pillow, in each layout, and the command line's answers to wrong use."""
 
 import os
 import re
@@ -47,6 +47,13 @@ class ThumbnailTest(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.dir, name)
 
+    def no_package(self):
+        """A file that exists but is no package: it gets the fallback."""
+        path = self.path("junk.zel")
+        with open(path, "w") as f:
+            f.write("this is no package")
+        return path
+
     def assert_fallback(self, bmp, box_w, box_h):
         width, height, dx, dy = fitted(box_w, box_h, *fallback_size())
         with Image.open(bmp) as im:
@@ -61,32 +68,78 @@ class ThumbnailTest(unittest.TestCase):
                     self.assertEqual(set(row[:dx]) | {WHITE}, {WHITE}, f"left margin of row {y}")
                     self.assertNotEqual(set(row[dx:]), {WHITE}, f"picture row {y}")
 
-    def test_missing_package_gets_the_fitted_fallback(self):
+    def test_no_package_gets_the_fitted_fallback_as_the_component_composes_it(self):
         out = self.path("out.bmp")
-        result = run("thumbnail", "--size", "96x96", self.path("missing.zel"), out)
+        result = run("thumbnail", "--component", "--size", "96x96", self.no_package(), out)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stderr, "")
         self.assert_fallback(out, 96, 96)
-        self.assertEqual(os.listdir(self.dir), ["out.bmp"], "no temporary file is left")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["junk.zel", "out.bmp"], "no temporary file is left")
 
     def test_default_and_other_box_sizes(self):
+        junk = self.no_package()
         for args, box in ([[], (96, 96)], [["--size=100x50"], (100, 50)], [["--size", "17x200"], (17, 200)]):
             with self.subTest(args=args):
                 out = self.path("out.BMP")
-                result = run("thumbnail", *args, "missing.zel", out, cwd=self.dir)
+                result = run("thumbnail", "--component", *args, junk, out, cwd=self.dir)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assert_fallback(out, *box)
+
+    def test_tight_by_default_and_padded_on_request(self):
+        junk = self.no_package()
+        width, height, dx, dy = fitted(100, 50, *fallback_size())
+        fw, fh = width - dx, height - dy
+        for args, size in (([], (fw, fh)), (["--pad"], (100, 50))):
+            with self.subTest(args=args):
+                out = self.path("out.png")
+                result = run("thumbnail", *args, "--size", "100x50", junk, out)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with Image.open(out) as im:
+                    self.assertEqual(im.size, size)
+                    rgb = im.convert("RGB")
+                    left, top = (size[0] - fw) // 2, (size[1] - fh) // 2
+                    self.assertNotEqual(rgb.getpixel((left + fw // 2, top + fh // 2)), WHITE)
+                    if args:
+                        self.assertEqual(rgb.getpixel((0, 0)), WHITE)
+                        self.assertEqual(rgb.getpixel((99, 49)), WHITE)
+        result = run("thumbnail", "--pad", "--component", junk, self.path("x.png"))
+        self.assertEqual(result.returncode, 2)
+
+    def test_an_input_that_cannot_be_opened_fails_with_the_reason(self):
+        out = self.path("out.png")
+        result = run("thumbnail", self.path("missing.zel"), out)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, f"zel: {self.path('missing.zel')}: No such file or directory\n")
+        self.assertFalse(os.path.exists(out))
+        if os.geteuid() != 0:  # root reads every file
+            locked = self.no_package()
+            os.chmod(locked, 0)
+            result = run("thumbnail", locked, out)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("Permission denied", result.stderr)
+
+    def test_a_folder_or_a_pipe_gets_the_fallback_at_once(self):
+        folder = self.path("folder.zel")
+        os.mkdir(folder)
+        pipe = self.path("pipe.zel")
+        os.mkfifo(pipe)
+        for name in (folder, pipe):
+            with self.subTest(name):
+                out = self.path("out.bmp")
+                result = run("thumbnail", "--component", name, out)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assert_fallback(out, 96, 96)
 
     def test_replaces_an_existing_output_whole(self):
         out = self.path("out.bmp")
         with open(out, "w") as f:
             f.write("old contents that are longer than nothing")
-        self.assertEqual(run("thumbnail", "missing.zel", out).returncode, 0)
+        self.assertEqual(run("thumbnail", "--component", self.no_package(), out).returncode, 0)
         self.assert_fallback(out, 96, 96)
 
     def test_unwritable_output_fails_with_the_file_named(self):
         out = self.path("no/such/folder/out.bmp")
-        result = run("thumbnail", "missing.zel", out)
+        result = run("thumbnail", self.no_package(), out)
         self.assertEqual(result.returncode, 1)
         self.assertTrue(result.stderr.startswith(f"zel: {out}: "), result.stderr)
 
@@ -95,7 +148,7 @@ class ThumbnailTest(unittest.TestCase):
         os.mkdir(lonely)
         shutil.copy(ZEL, lonely)
         out = self.path("out.bmp")
-        result = run("thumbnail", "missing.zel", out, zel=os.path.join(lonely, "zel"))
+        result = run("thumbnail", "--component", self.no_package(), out, zel=os.path.join(lonely, "zel"))
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("warning: resource library not loaded", result.stderr)
         with Image.open(out) as im:
@@ -133,7 +186,8 @@ class ThumbnailTest(unittest.TestCase):
             with self.subTest(args=args):
                 result = run(*args)
                 self.assertEqual(result.returncode, 0)
-                self.assertTrue(result.stdout.startswith("usage: zel thumbnail [--size WxH] PACKAGE OUTPUT"))
+                self.assertTrue(
+                    result.stdout.startswith("usage: zel thumbnail [--size WxH] [--pad | --component] PACKAGE OUTPUT"))
         result = run("--help")
         self.assertEqual(result.returncode, 0)
         self.assertRegex(result.stdout, r"(?m)^  thumbnail\s")

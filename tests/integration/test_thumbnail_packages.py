@@ -1,6 +1,6 @@
-"""zel thumbnail on packages made by an independent script: the first
-decodable thumbnail, fitted exactly, and the fallback for everything else,
-quickly."""
+"""zel thumbnail --component on packages made by an independent script: the
+first decodable thumbnail, fitted exactly as the component does, and the
+fallback for everything else, quickly."""
 
 import os
 import re
@@ -66,7 +66,8 @@ class PackageThumbnailTest(unittest.TestCase):
 
     def thumbnail(self, package, box, out="out.bmp"):
         out = self.path(out)
-        r = subprocess.run([ZEL, "thumbnail", "--size", f"{box[0]}x{box[1]}", package, out], capture_output=True,
+        r = subprocess.run([ZEL, "thumbnail", "--component", "--size", f"{box[0]}x{box[1]}", package, out],
+                           capture_output=True,
                            text=True, env=self.env, timeout=60)
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual([f for f in os.listdir(self.dir) if f.startswith(("TempZEL", "IMG"))], [],
@@ -90,6 +91,20 @@ class PackageThumbnailTest(unittest.TestCase):
         expected = Image.new("RGB", (width, height), WHITE)
         expected.paste(nearest(source.convert("RGB"), width - dx, height - dy), (dx, dy))
         self.assertEqual(list(got.getdata()), list(expected.getdata()))
+
+    def assert_averaged(self, got, source, box):
+        """The tight picture, as Pillow's box filter shrinks the source."""
+        width, height, dx, dy = fitted(*box, *source.size)
+        self.assertEqual(got.size, (width - dx, height - dy))
+        want = source.convert("RGB").resize(got.size, Image.BOX)
+        worst = max(abs(a - b) for p, q in zip(got.getdata(), want.getdata()) for a, b in zip(p, q))
+        self.assertLessEqual(worst, 2)
+
+    def no_package(self):
+        path = self.path("junk.zel")
+        with open(path, "wb") as f:
+            f.write(b"no package at all")
+        return path
 
     def test_worked_examples_are_fitted_exactly(self):
         cases = [((96, 96), (200, 100)), ((96, 96), (100, 200)), ((96, 96), (300, 300)), ((100, 50), (3, 1)),
@@ -123,7 +138,7 @@ class PackageThumbnailTest(unittest.TestCase):
                 package = self.path("p.zel")
                 write_package(package, [("a", ["a\\t.img"])], {"a\\t.img": data})
                 self.assert_fitted(self.thumbnail(package, (96, 96)), reference, (96, 96))
-                self.assert_fitted(self.thumbnailer(package, 96), reference, (96, 96), margins=False)
+                self.assert_averaged(self.thumbnailer(package, 96), reference, (96, 96))
 
     def rle_targa(self, picture):
         out = io.BytesIO()
@@ -169,7 +184,7 @@ class PackageThumbnailTest(unittest.TestCase):
             with open(picture, "rb") as f:
                 hostile[kind] = self.path(kind + ".zel")
                 write_package(hostile[kind], [("a", ["a\\t.img"])], {"a\\t.img": f.read()})
-        reference = list(self.thumbnail(self.path("does-not-exist.zel"), (96, 96)).getdata())
+        reference = list(self.thumbnail(self.no_package(), (96, 96)).getdata())
         self.assertEqual(len(reference), fitted(96, 96, *fallback_size())[0] * fitted(96, 96, *fallback_size())[1])
         for name, package in hostile.items():
             with self.subTest(name):
@@ -182,7 +197,7 @@ class PackageThumbnailTest(unittest.TestCase):
         picture = pattern(20, 10)
         package = self.path("p.zel")
         write_package(package, [("a", ["a\\t.png"])], {"a\\t.png": image_bytes(picture, "PNG")})
-        reference = list(self.thumbnail(self.path("does-not-exist.zel"), (96, 96)).getdata())
+        reference = list(self.thumbnail(self.no_package(), (96, 96)).getdata())
         self.env["TMPDIR"] = self.path("no-such-folder")
         self.assertEqual(list(self.thumbnail(package, (96, 96)).getdata()), reference)
 

@@ -60,8 +60,12 @@ class ThumbnailerTest(unittest.TestCase):
         parser.read(os.path.join(self.root, "share", "thumbnailers", "zel.thumbnailer"))
         return parser["Thumbnailer Entry"]
 
-    def exec_line(self, size, infile, outfile):
+    def exec_line(self, size, infile, outfile, staged=False):
+        """The entry's command; with `staged`, its program is taken from the
+        staging tree instead of the prefix it names."""
         args = self.entry()["Exec"].split()
+        if staged and args[0].startswith(PREFIX + "/"):
+            args[0] = self.root + args[0][len(PREFIX):]
         return [{"%s": str(size), "%i": infile, "%o": outfile}.get(a, a) for a in args]
 
     def test_installs_tools_module_resources_and_desktop_files(self):
@@ -69,9 +73,15 @@ class ThumbnailerTest(unittest.TestCase):
                          "share/zel/ZELShellExtensionRes.txt", "share/thumbnailers/zel.thumbnailer",
                          "share/mime/packages/zel.xml"):
             self.assertTrue(os.path.exists(os.path.join(self.root, relative)), relative)
+        # The KDE plugin, where this build made it, goes into Qt's plugin
+        # folder under the prefix.
+        kde_plugin = os.path.join("lib", "qt5", "plugins", "kf5", "thumbcreator", "zelthumbnail.so")
+        if os.path.exists(os.path.join(BUILD, kde_plugin)):
+            self.assertTrue(os.path.exists(os.path.join(self.root, kde_plugin)), kde_plugin)
         entry = self.entry()
-        self.assertEqual(entry["TryExec"], "zel-thumbnailer")
-        self.assertEqual(entry["Exec"], "zel-thumbnailer -s %s %i %o")
+        # Named by the absolute path it is installed to, not by DESTDIR's.
+        self.assertEqual(entry["TryExec"], PREFIX + "/bin/zel-thumbnailer")
+        self.assertEqual(entry["Exec"], PREFIX + "/bin/zel-thumbnailer -s %s %i %o")
         self.assertIn("application/x-zel", entry["MimeType"].split(";"))
 
         ns = {"m": "http://www.freedesktop.org/standards/shared-mime-info"}
@@ -84,7 +94,7 @@ class ThumbnailerTest(unittest.TestCase):
 
     def run_staged(self, size, infile, outfile):
         env = {"PATH": os.path.join(self.root, "bin") + ":/usr/bin:/bin", "TMPDIR": self.dir}
-        return subprocess.run(self.exec_line(size, infile, outfile), capture_output=True, text=True, env=env,
+        return subprocess.run(self.exec_line(size, infile, outfile, staged=True), capture_output=True, text=True, env=env,
                               timeout=60)
 
     def assert_thumbnail(self, path, size):
@@ -94,9 +104,12 @@ class ThumbnailerTest(unittest.TestCase):
             self.assertEqual(png_header(path)[2], 0, "not interlaced")
             rgb = im.convert("RGB")
             self.assertEqual(rgb.getpixel((size - 1, 0)), (20, 120, 220))
-            # Nearest pixel: the red half-row lands on row size / 4.
-            self.assertEqual(rgb.getpixel((0, size // 4)), (255, 0, 0))
-            self.assertEqual(rgb.getpixel((size - 1, size // 4)), (20, 120, 220))
+            # Pixels averaged as Pillow's box filter does: the thin red
+            # half-row stays visible instead of being dropped or kept whole.
+            want = self.picture.resize(im.size, Image.BOX)
+            worst = max(abs(a - b) for p, q in zip(rgb.getdata(), want.getdata()) for a, b in zip(p, q))
+            self.assertLessEqual(worst, 2)
+            self.assertNotEqual(rgb.getpixel((0, size // 4)), (20, 120, 220))
 
     def test_runs_as_its_entry_says(self):
         for size in (128, 256):
@@ -110,6 +123,41 @@ class ThumbnailerTest(unittest.TestCase):
         self.assertEqual(r.returncode, 1)
         self.assertIn("no usable thumbnail", r.stderr)
         self.assertFalse(os.path.exists(out))
+
+    def test_writes_into_the_output_file_its_caller_holds_open(self):
+        # As tumbler does: make OUTPUT, keep it open, read the picture back
+        # through that handle once the thumbnailer is done.
+        out = os.path.join(self.dir, "held.png")
+        with open(out, "wb") as f:
+            f.write(b"old contents, longer than nothing" * 100)
+        with open(out, "rb") as held:
+            before = os.fstat(held.fileno()).st_ino
+            r = self.run_staged(128, self.package, out)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(os.stat(out).st_ino, before, "the same file, not a new one renamed over it")
+            with Image.open(held) as im:
+                self.assertEqual(im.size, (128, 64))
+        with open(out, "rb") as f:
+            self.assertTrue(f.read().endswith(b"IEND\xaeB`\x82"), "truncated: nothing old after the picture")
+        self.assertEqual([f for f in os.listdir(self.dir) if f.startswith("zel-thumbnailer-")], [])
+
+    def test_writes_into_the_callers_output_file(self):
+        # The caller made OUTPUT (a desktop makes its own temporary file):
+        # the thumbnail goes into that very file, which is truncated first.
+        out = os.path.join(self.dir, "given.png")
+        with open(out, "wb") as f:
+            f.write(b"x" * 100000)
+        os.chmod(out, 0o640)
+        inode = os.stat(out).st_ino
+        r = self.run_staged(128, self.package, out)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(os.stat(out).st_ino, inode)
+        self.assertEqual(os.stat(out).st_mode & 0o777, 0o640)
+        self.assert_thumbnail(out, 128)
+        self.assertEqual([f for f in os.listdir(self.dir) if f.startswith("given")], ["given.png"])
+        r = self.run_staged(128, self.package, os.path.join(self.dir, "no", "such", "out.png"))
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("No such file or directory", r.stderr)
 
     def test_hostile_inputs_exit_cleanly_and_quickly(self):
         hostile = os.path.join(self.dir, "hostile")

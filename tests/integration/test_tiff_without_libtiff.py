@@ -3,6 +3,7 @@ TIFF file is met, so everything else works, and TIFF input and output fail
 with an error instead of the process failing to start."""
 
 import os
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -38,6 +39,10 @@ class WithoutLibtiffTest(unittest.TestCase):
         cls.png = os.path.join(cls.dir, "in.png")
         Image.new("RGB", (40, 30), (10, 200, 30)).save(cls.tiff, compression="tiff_lzw")
         Image.new("RGB", (40, 30), (10, 200, 30)).save(cls.png)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir, ignore_errors=True)
 
     def zel(self, *args):
         """Runs zel with libtiff's file replaced by an empty one."""

@@ -2,6 +2,7 @@
 #include "zelshell/thumbnail.h"
 #include "zelshell/thumbnail_limits.h"
 #include "zelcore/ZELString.h"
+#include "zelthumbnail/road.h"
 #include "tessa/session/exceptions.h"
 
 #include "../tessa/support/memory_rows.h"
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace ZELShell {
 namespace {
@@ -193,9 +195,24 @@ TEST(CreateBitmapFromFile, RefusesWhatItCannotOrMayNotDecode) {
     EXPECT_EQ(ConvertFile(big).hr, S_OK);
 }
 
-// Pictures of every model and odd sizes, shrunk while their rows stream,
-// against the whole picture decoded and then fitted.
-TEST(CreateThumbnailBitmapFromFile, FitsAsAWholeDecodeFittedAfterwards) {
+ZELThumbnail::ThumbnailRequest Request(const std::string& path, int w, int h) {
+    ZELThumbnail::ThumbnailRequest request;
+    request.path = path;
+    request.source = ZELThumbnail::ThumbnailSource::kPicture;
+    request.boxWidth = w;
+    request.boxHeight = h;
+    request.layout = ZELThumbnail::ThumbnailLayout::kComponent;
+    return request;
+}
+
+std::optional<ZELThumbnail::Picture> Road(const std::string& path, int w, int h) {
+    return ZELThumbnail::ReadThumbnail(Request(path, w, h), std::string());
+}
+
+// Pictures of every model and odd sizes, shrunk by nearest pixel while
+// their rows stream, against the whole picture decoded into the
+// component's bitmap and then fitted.
+TEST(ThumbnailRoad, NearestPixelFitsAsAWholeDecodeFittedAfterwards) {
     shelltest::ImagingFixture imaging;
     std::uint32_t seed = 12345;
     auto noise = [&seed](std::size_t n) {
@@ -239,33 +256,22 @@ TEST(CreateThumbnailBitmapFromFile, FitsAsAWholeDecodeFittedAfterwards) {
         ASSERT_EQ(whole.hr, S_OK) << p.name;
         for (const auto& [w, h] : boxes) {
             SCOPED_TRACE(std::string(p.name) + " into " + std::to_string(w) + "x" + std::to_string(h));
-            HBITMAP handle = nullptr;
-            ASSERT_EQ(CreateThumbnailBitmapFromFile(&handle, ZELCore::ZELString(path.c_str()), nullptr, w, h), S_OK);
-            const zelplatform::BitmapPtr streamed = zelplatform::adoptHandle(handle);
-            const zelplatform::BitmapPtr fitted = ScaleThumbnail(*whole.bitmap, w, h);
-            ASSERT_NE(streamed, nullptr);
-            ASSERT_NE(fitted, nullptr);
-            // A box the picture already fits keeps the whole picture.
-            const zelplatform::BitmapPtr& expected = w >= 37 && h >= 23 ? whole.bitmap : fitted;
-            const shelltest::Picture got = shelltest::Read(*streamed), want = shelltest::Read(*expected);
-            EXPECT_EQ(got.format.width, want.format.width);
-            EXPECT_EQ(got.format.height, want.format.height);
-            EXPECT_EQ(got.pixels, want.pixels);
+            const std::optional<ZELThumbnail::Picture> streamed = Road(path, w, h);
+            ASSERT_TRUE(streamed.has_value());
+            const zelplatform::BitmapPtr got = BitmapFromPicture(*streamed);
+            const zelplatform::BitmapPtr want = BitmapFromPicture(
+                ZELThumbnail::LayOutPicture(PictureFromBitmap(*whole.bitmap), Request(path, w, h)));
+            ASSERT_NE(got, nullptr);
+            ASSERT_NE(want, nullptr);
+            const shelltest::Picture gotPixels = shelltest::Read(*got), wantPixels = shelltest::Read(*want);
+            EXPECT_EQ(gotPixels.format.width, wantPixels.format.width);
+            EXPECT_EQ(gotPixels.format.height, wantPixels.format.height);
+            EXPECT_EQ(gotPixels.pixels, wantPixels.pixels);
         }
 
-        // Without its last row the picture is refused here as in full: the
-        // codec's error comes through.
+        // Without its last row the picture is refused here as in full.
         std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1);
-        HBITMAP handle = nullptr;
-        bool refused = false;
-        try {
-            CreateThumbnailBitmapFromFile(&handle, ZELCore::ZELString(path.c_str()), nullptr, 10, 10);
-        } catch (Tessa::TESSAException* e) {
-            delete e;
-            refused = true;
-        }
-        EXPECT_TRUE(refused) << p.name;
-        EXPECT_EQ(handle, nullptr);
+        EXPECT_FALSE(Road(path, 10, 10).has_value()) << p.name;
     }
 }
 

@@ -38,14 +38,15 @@ TEST(ShellExt, AnswersItsInterfaceMapWithOneIdentity) {
     {
         ComPtr<IUnknown> object = NewShellExt();
         EXPECT_EQ(ModuleLockCount(), locksBefore + 1);
-        for (const IID& iid : {IID_IZELShellExt, IID_IDispatch, IID_IPersistFile, IID_IExtractImage}) {
+        for (const IID& iid : {IID_IZELShellExt, IID_IDispatch, IID_IShellExtInit, IID_IContextMenu, IID_IPersistFile,
+                                IID_IExtractImage}) {
             HRESULT hr = E_FAIL;
             ComPtr<IUnknown> i = Query<IUnknown>(object.get(), iid, &hr);
             EXPECT_EQ(hr, S_OK);
             ASSERT_NE(i, nullptr);
             EXPECT_EQ(Query<IUnknown>(i.get(), IID_IUnknown).get(), object.get());
         }
-        for (const IID& iid : {IID_IPersist, IID_IShellExtInit, IID_IClassFactory}) {
+        for (const IID& iid : {IID_IPersist, IID_IClassFactory}) {
             HRESULT hr = S_OK;
             EXPECT_EQ(Query<IUnknown>(object.get(), iid, &hr), nullptr);
             EXPECT_EQ(hr, E_NOINTERFACE);

@@ -8,6 +8,7 @@
 #include "tessa/descriptor/file_read_descriptor.h"
 #include "tessa/image/image.h"
 #include "tessa/image/tiled_image.h"
+#include "tessa/session/host_objects.h"
 
 using namespace Tessa;
 using namespace TessaTest;
@@ -60,6 +61,25 @@ TEST_F(FileImageTest, LargeFramesWithRandomRowAccessAreDelayLoaded) {
     for (int32_t y = 0; y < 234; y += 233)
       for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(rows[y][x], expected(766 + x, 766 + y)) << x << "," << y;
   }
+}
+
+TEST_F(FileImageTest, ADelayLoadedImageTellsTheMonitorEachTileItLoads) {
+  session->setDirectTileReadDisabled(true);
+  struct Monitor : ProgressMonitor {
+    void progress(int32_t step, int32_t total) override { calls.push_back({step, total}); }
+    std::vector<std::pair<int32_t, int32_t>> calls;
+  } monitor;
+  session->setProgressMonitor(&monitor);
+  FileReadDescriptor d(grayFile(1100, 1000));
+  Image image(d);
+  ASSERT_TRUE(dynamic_cast<TiledImage&>(image.rep()).isDelayLoaded());
+  EXPECT_TRUE(monitor.calls.empty());  // nothing is read before it is needed
+  const int32_t tiles = static_cast<int32_t>(dynamic_cast<TiledImage&>(image.rep()).numTiles());
+  std::unique_ptr<RowProviderInterface> all(image.createRowProvider(Point{0, 0}, Size{1100, 1000}));
+  pullRows(*all);
+  ASSERT_EQ(static_cast<int32_t>(monitor.calls.size()), tiles);
+  for (int32_t i = 0; i < tiles; ++i) EXPECT_EQ(monitor.calls[size_t(i)], std::make_pair(i + 1, tiles));
+  session->setProgressMonitor(nullptr);
 }
 
 TEST_F(FileImageTest, DelayLoadModeTwoReadsEverythingAtOnce) {

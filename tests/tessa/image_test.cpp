@@ -8,6 +8,7 @@
 #include "tessa/image/paging_system.h"
 #include "tessa/image/static_image.h"
 #include "tessa/image/tiled_image.h"
+#include "tessa/session/host_objects.h"
 
 using namespace Tessa;
 using namespace TessaTest;
@@ -164,6 +165,32 @@ TEST(TiledImage, PagesTilesPastTheBudgetAndReadsThemBackIdentical) {
 
   session->flushImage(image);
   EXPECT_EQ(tiled.numPagedTiles(), 12);
+}
+
+// Keeps every (step, total) it is told.
+class RecordingMonitor : public ProgressMonitor {
+ public:
+  void progress(int32_t step, int32_t total) override { calls.push_back({step, total}); }
+  std::vector<std::pair<int32_t, int32_t>> calls;
+};
+
+TEST(TiledImage, TellsTheProgressMonitorEveryRowOfAFill) {
+  TestSession session;
+  RecordingMonitor monitor;
+  EXPECT_EQ(session->setProgressMonitor(&monitor), nullptr);
+  const int32_t width = 300, height = 5;
+  {
+    // Code 4 turns the rows into columns: the steps still count rows read.
+    Image image(new MemoryRows(RgbGrayModel(), width, pattern(width, height)), 4, TiledImage::kDefaultTileClass);
+  }
+  std::vector<std::pair<int32_t, int32_t>> want;
+  for (int32_t step = 0; step <= height; ++step) want.push_back({step, height});
+  EXPECT_EQ(monitor.calls, want);
+  // Without a monitor nothing is told.
+  session->setProgressMonitor(nullptr);
+  monitor.calls.clear();
+  Image again(new MemoryRows(RgbGrayModel(), width, pattern(width, height)), 0, TiledImage::kDefaultTileClass);
+  EXPECT_TRUE(monitor.calls.empty());
 }
 
 TEST(TiledImage, AsksThePageFileProviderWhenThePageFilesAreFull) {

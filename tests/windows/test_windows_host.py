@@ -122,8 +122,9 @@ class WindowsHostTest(unittest.TestCase):
 
     def linux_thumbnail(self, package, box):
         out = os.path.join(self.dir, "linux.png")
-        subprocess.run([os.path.join(LINUX_BIN, "zel"), "thumbnail", "--size", "%dx%d" % box, package, out],
-                       check=True, capture_output=True, timeout=60)
+        # The bitmap the component gives: nearest pixel, margins left and top.
+        subprocess.run([os.path.join(LINUX_BIN, "zel"), "thumbnail", "--component", "--size", "%dx%d" % box,
+                        package, out], check=True, capture_output=True, timeout=60)
         with Image.open(out) as image:
             return image.convert("RGB").copy()
 

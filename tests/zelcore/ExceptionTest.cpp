@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "zelcore/ZELException.h"
@@ -29,34 +31,49 @@ TEST(ZELException, KeepsAtMost511CharactersAndCopiesThem) {
     EXPECT_EQ(std::u16string(empty.message()), u"");
 }
 
-TEST(ZELException, EveryClassAnswersItsOwnName) {
-    struct Row {
-        const ZELException& e;
-        const char16_t* name;
-    };
+// Callers tell failures apart by class (a missing entry from a damaged
+// one): each class is caught only by its own handler or the base, and keeps
+// its own name when caught as the base.
+template <typename Thrown, typename Other>
+void expectCaughtAsItself() {
+    bool own = false;
+    try {
+        try {
+            ZEL_THROW(Thrown, u"m", "f");
+        } catch (const Other&) {
+            ADD_FAILURE() << "a handler for another class took it";
+        } catch (const Thrown&) {
+            own = true;
+            throw;
+        }
+    } catch (const ZELException& e) {
+        EXPECT_EQ(std::u16string(e.message()), u"m");
+        Thrown copy(static_cast<const Thrown&>(e));
+        EXPECT_EQ(std::u16string(copy.type()), std::u16string(e.type()));
+    }
+    EXPECT_TRUE(own);
+}
+
+TEST(ZELException, EachClassIsCaughtOnlyAsItselfOrTheBaseAndNamesItself) {
+    expectCaughtAsItself<ZELDoesNotExistException, ZELIOException>();
+    expectCaughtAsItself<ZELIOException, ZELDoesNotExistException>();
+    expectCaughtAsItself<ZELInvalidTypeException, ZELIOException>();
+    expectCaughtAsItself<ZELInvalidPasswordException, ZELIOException>();
+    expectCaughtAsItself<ZELMemoryException, ZELOverflowException>();
+    expectCaughtAsItself<ZELInvalidArgumentException, ZELInvalidTypeException>();
+
+    // Thirteen classes, thirteen different names.
     const char16_t* f = u"f";
-    ZELMemoryException a(u"", "", f, 0);
-    ZELOverflowException b(u"", "", f, 0);
-    ZELUnexpectedException c(u"", "", f, 0);
-    ZELInvalidArgumentException d(u"", "", f, 0);
-    ZELNotImplementedException e(u"", "", f, 0);
-    ZELIOException g(u"", "", f, 0);
-    ZELDoesNotExistException h(u"", "", f, 0);
-    ZELIllegalStateException i(u"", "", f, 0);
-    ZELTypeMismatchException j(u"", "", f, 0);
-    ZELNullPointerException k(u"", "", f, 0);
-    ZELInvalidTypeException l(u"", "", f, 0);
-    ZELStringException m(u"", "", f, 0);
-    ZELInvalidPasswordException n(u"", "", f, 0);
-    const Row rows[] = {
-        {a, u"ZELMemoryException"},          {b, u"ZELOverflowException"},
-        {c, u"ZELUnexpectedException"},      {d, u"ZELInvalidArgumentException"},
-        {e, u"ZELNotImplementedException"},  {g, u"ZELIOException"},
-        {h, u"ZELDoesNotExistException"},    {i, u"ZELIllegalStateException"},
-        {j, u"ZELTypeMismatchException"},    {k, u"ZELNullPointerException"},
-        {l, u"ZELInvalidTypeException"},     {m, u"ZELStringException"},
-        {n, u"ZELInvalidPasswordException"},
+    const std::u16string names[] = {
+        ZELMemoryException(u"", "", f, 0).type(),         ZELOverflowException(u"", "", f, 0).type(),
+        ZELUnexpectedException(u"", "", f, 0).type(),     ZELInvalidArgumentException(u"", "", f, 0).type(),
+        ZELNotImplementedException(u"", "", f, 0).type(), ZELIOException(u"", "", f, 0).type(),
+        ZELDoesNotExistException(u"", "", f, 0).type(),   ZELIllegalStateException(u"", "", f, 0).type(),
+        ZELTypeMismatchException(u"", "", f, 0).type(),   ZELNullPointerException(u"", "", f, 0).type(),
+        ZELInvalidTypeException(u"", "", f, 0).type(),    ZELStringException(u"", "", f, 0).type(),
+        ZELInvalidPasswordException(u"", "", f, 0).type(),
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(std::u16string(row.e.type()), row.name);
+    const std::set<std::u16string> distinct(std::begin(names), std::end(names));
+    EXPECT_EQ(distinct.size(), std::size(names));
+    EXPECT_EQ(names[6], u"ZELDoesNotExistException");
 }

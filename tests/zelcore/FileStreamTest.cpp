@@ -145,7 +145,7 @@ TEST(ZELStreamFileDescriptor, ReportsWritesThatDoNotReachTheDisk) {
         ZELStreamFileDescriptor d(ZELFile("/dev/full"), u"wb");
         d.open();
         EXPECT_EQ(d.write("0123456789", 10), 10u);
-        EXPECT_ZEL_THROW(d.close(), ZELIOException, u"File write error",
+        EXPECT_ZEL_THROW(d.close(), ZELIOException, u"File write error: disk full",
                          "ZELCore::ZELStreamFileDescriptor::close");
     }
     {
@@ -153,7 +153,7 @@ TEST(ZELStreamFileDescriptor, ReportsWritesThatDoNotReachTheDisk) {
         d.open();
         std::vector<char> big(1 << 20, 'x');
         EXPECT_ZEL_THROW(d.write(big.data(), uint32_t(big.size())), ZELIOException,
-                         u"File write error", "ZELCore::ZELStreamFileDescriptor::write");
+                         u"File write error: disk full", "ZELCore::ZELStreamFileDescriptor::write");
     }
     {
         ZELStreamFileDescriptor d(ZELFile("/dev/full"), u"wb");

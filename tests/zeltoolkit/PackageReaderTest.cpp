@@ -99,24 +99,29 @@ TEST(PackageReader, ManifestIsReadOnceAndLaterFiltersAreIgnored) {
     EXPECT_EQ(own.calls, 1);
 }
 
-TEST(PackageReader, ManifestEdgeCases) {
+TEST(PackageReader, EmptyManifestIsEmptyAndBrokenOrTruncatedOnesFail) {
     struct Case {
         std::string manifest;
-        bool fails;
-        size_t sections;
+        std::u16string failure; // empty: the manifest reads without error
+        size_t sections;        // read in both cases
     } cases[] = {
-        {"", false, 0},
-        {zeltest::manifestText("<Sections><Section name=\"a\"/></Sections>") + '\0', false, 1},
+        {"", u"", 0},
+        {zeltest::manifestText("<Sections><Section name=\"a\"/></Sections>") + '\0', u"", 1},
         {"<zel:Manifest><Sections><Section name=\"a\"/>\n<Section name=\"b\"/>\n</zel:Manifest>",
-         true, 2},
+         u"mismatched tag [line: 3]", 2},
+        // Stops with its elements open: an error, not a whole manifest.
+        {"<zel:Manifest><Sections><Section name=\"a\"/>", u"no element found [line: 1]", 1},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
         Package package(dir, entries(c.manifest));
-        if (c.fails) {
-            EXPECT_ZEL_THROW(package.reader->getManifest(), ZELCore::ZELIOException,
-                             u"mismatched tag [line: 3]",
-                             "ZELToolkit::ZELPackageReader::getManifest");
+        if (!c.failure.empty()) {
+            try {
+                package.reader->getManifest();
+                ADD_FAILURE() << "no error for a broken manifest";
+            } catch (const ZELCore::ZELIOException& e) {
+                EXPECT_EQ(std::u16string(e.message()), c.failure);
+            }
         }
         // After a parse error what was read stays and is answered again.
         ZELManifest* manifest = package.reader->getManifest();

@@ -37,13 +37,20 @@ std::vector<std::string> parse(const std::string& xml, uint32_t chunk = 0) {
 
 } // namespace
 
-TEST(XMLDocumentParser, TrailingNulAndEmptyAndUnfinishedDocumentsParse) {
+TEST(XMLDocumentParser, TrailingNulAndEmptyDocumentsParseAndUnfinishedOnesFail) {
     EXPECT_EQ(parse(std::string("<a/>") + '\0'), (std::vector<std::string>{"<a", ">a"}));
     EXPECT_TRUE(parse("").empty());
-    // No final chunk is given: a document that stops is not an error.
-    EXPECT_EQ(parse("<a><b></b>"), (std::vector<std::string>{"<a", "<b", ">b"}));
     // Chunk boundaries do not matter.
     EXPECT_EQ(parse("<root><child attr=\"v\"/></root>", 3).size(), 4u);
+    // A document that stops with elements open is an error, in whatever
+    // chunks it arrives; what came before it was still delivered.
+    for (uint32_t chunk : {0u, 1u, 4u}) {
+        MemoryStream stream("<a><b></b>", chunk);
+        Recorder recorder;
+        EXPECT_ZEL_THROW(zelParseXMLDocument(stream, recorder, false, "op"),
+                         ZELCore::ZELIOException, u"no element found [line: 1]", "op");
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"<a", "<b", ">b"}));
+    }
 }
 
 TEST(XMLDocumentParser, ParseErrorsNameExpatTextAndLine) {
@@ -103,9 +110,11 @@ TEST(XMLDocumentParser, DeepNestingAndHugeAttributesAreHandled) {
     for (int i = 0; i < 20000; ++i)
         xml += "<e>";
     xml += "<big v=\"" + std::string(1 << 20, 'x') + "\"/>";
+    for (int i = 0; i < 20000; ++i)
+        xml += "</e>";
     MemoryStream stream(xml);
     Recorder recorder;
     recorder.text = 0;
     zelParseXMLDocument(stream, recorder, true, "op");
-    EXPECT_EQ(recorder.events.size(), 20002u);
+    EXPECT_EQ(recorder.events.size(), 40002u);
 }

@@ -1,21 +1,25 @@
 // zel-thumbnailer -s SIZE INPUT OUTPUT: the desktop's thumbnailer for ZEL
 // packages. Writes the package's thumbnail, scaled with its aspect kept to
-// fit SIZE x SIZE and without margins, as a PNG; exits non-zero when the
+// fit SIZE x SIZE (pixels averaged, transparency on white) and without
+// margins, as a PNG into OUTPUT itself; exits non-zero when the
 // package has no usable thumbnail so that the file manager shows its own
 // icon. It runs inside the desktop's sandbox: everything it loads is found
 // beside its own installed location.
 
-#include "image_picture.h"
+#include "zel_version.h"
 
-#include "zelcore/ZELString.h"
 #include "zelshell/imaging_session.h"
-#include "zelshell/thumbnail.h"
+#include "zelthumbnail/picture_file.h"
+#include "zelthumbnail/road.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -35,7 +39,8 @@ const char kUsage[] =
     "when the package has no usable thumbnail, 2 on wrong use.\n"
     "\n"
     "  --full-decode   decode the whole picture, also where a reduced size\n"
-    "                  (JPEG's 1/2, 1/4, 1/8) gives the same fit\n";
+    "                  (JPEG's 1/2, 1/4, 1/8) gives the same fit\n"
+    "  --version       print the version and exit\n";
 
 void onTimeLimit(int) {
     const char message[] = "zel-thumbnailer: time limit reached\n";
@@ -61,8 +66,46 @@ bool parseSize(const char* text, int& size) {
 }
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "zel-thumbnailer: %s\n%s", message.c_str(), kUsage);
+    // The reason and the one usage line; --help tells the rest.
+    std::fprintf(stderr, "zel-thumbnailer: %s\nusage: zel-thumbnailer [--full-decode] -s SIZE INPUT OUTPUT\n",
+                 message.c_str());
     return kExitUsage;
+}
+
+// Words a failed open or write of OUTPUT as the other tools do.
+std::string describeError(int error) {
+    if (error == ENOSPC)
+        return "disk full";
+    if (error == EISDIR)
+        return "is a directory";
+    return std::strerror(error);
+}
+
+// OUTPUT is the caller's file: written in place (created or truncated),
+// never replaced by another.
+bool writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = describeError(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = describeError(n < 0 ? errno : ENOSPC);
+            close(fd);
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    if (close(fd) != 0) {
+        error = describeError(errno);
+        return false;
+    }
+    return true;
 }
 
 int fail(const std::string& file, const std::string& message) {
@@ -84,6 +127,10 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             std::fputs(kUsage, stdout);
+            return kExitSuccess;
+        }
+        if (arg == "--version") {
+            std::puts(ZEL_VERSION);
             return kExitSuccess;
         }
         if (arg == "--full-decode") {
@@ -108,16 +155,18 @@ int main(int argc, char** argv) {
     const ZELShell::ImagingSession imaging;
     if (!imaging.started())
         return fail(input, "the imaging library cannot start (no writable temporary folder)");
-    const ZELCore::ZELString package(input.c_str());
-    const zelplatform::BitmapPtr source =
-        fullDecode ? ZELShell::PackageThumbnail(package) : ZELShell::PackageThumbnail(package, size, size);
-    if (!source)
-        return fail(input, "no usable thumbnail");
-    const zelplatform::BitmapPtr picture = ZELShell::ScaleThumbnail(*source, size, size);
+    ZELThumbnail::ThumbnailRequest request;
+    request.path = input;
+    request.boxWidth = size;
+    request.boxHeight = size;
+    request.layout = ZELThumbnail::ThumbnailLayout::kTight;
+    request.decode = fullDecode ? ZELThumbnail::ThumbnailDecode::kFull : ZELThumbnail::ThumbnailDecode::kReduced;
+    const std::optional<ZELThumbnail::Picture> picture = ZELThumbnail::MakeThumbnail(request);
     if (!picture)
-        return fail(input, "out of memory");
+        return fail(input, "no usable thumbnail");
+    std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!zeltool::WritePicturePng(output, *picture, error))
+    if (!ZELThumbnail::EncodePicture(*picture, ZELThumbnail::PictureFormat::kPng, bytes, error) || !writeOutput(output, bytes, error))
         return fail(output, error);
     return kExitSuccess;
 }

@@ -1,5 +1,7 @@
 #include "cli.h"
 
+#include "zelplatform/output_files.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -13,6 +15,13 @@ int ReportUsageError(const std::string& subcommand, const std::string& message) 
     std::fprintf(stderr, "zel %s: %s\nTry 'zel %s --help'.\n", subcommand.c_str(), message.c_str(),
                  subcommand.c_str());
     return kExitUsage;
+}
+
+bool RefuseOutputThatIsInput(const std::string& input, const std::string& output) {
+    if (output == "-" || !zelplatform::outputReplacesInput(input, output))
+        return false;
+    ReportFileError(input, "is the output " + output + "; nothing was written");
+    return true;
 }
 
 bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {

@@ -20,6 +20,10 @@ void ReportFileError(const std::string& file, const std::string& message);
 // answers kExitUsage.
 int ReportUsageError(const std::string& subcommand, const std::string& message);
 
+// Writing `output` would replace the file `input` (the same file by device
+// and inode): says so, naming the input, and answers true.
+bool RefuseOutputThatIsInput(const std::string& input, const std::string& output);
+
 bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix);
 
 }  // namespace zeltool

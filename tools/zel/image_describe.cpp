@@ -22,6 +22,14 @@ std::string Number(double v) {
     return text;
 }
 
+// Ground positions need every digit a double holds: six would put a
+// placement kilometres off.
+std::string Precise(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
 std::string Hex(uint32_t colour) {
     char text[16];
     std::snprintf(text, sizeof text, "#%02x%02x%02x", Tessa::redOf(colour), Tessa::greenOf(colour),
@@ -126,8 +134,8 @@ std::string PropertyText(const Tessa::FormatCodecPropertyInterface& p) {
         double x, y, z, ux, uy;
         c->getOrigin(x, y, z);
         c->getPixelSizes(ux, uy);
-        return "origin " + Number(x) + ", " + Number(y) + "; pixel " + Number(ux) + " x " + Number(uy) +
-               "; rotation " + Number(c->rotation());
+        return "origin " + Precise(x) + ", " + Precise(y) + "; pixel " + Precise(ux) + " x " + Precise(uy) +
+               "; rotation " + Precise(c->rotation());
     }
     if (auto* c = dynamic_cast<const JfifComment*>(&p))
         return EscapeControls(commentBytes(*c));

@@ -1,7 +1,8 @@
-// zel image info [--json] [--frame N] [--tiff-lzw M] FILE
+// zel image info [--json] [--frame N] [--tiff-lzw M] FILE...
 
 #include "cli.h"
 #include "image_command.h"
+#include "image_damage.h"
 #include "image_describe.h"
 #include "image_details.h"
 #include "image_session.h"
@@ -27,14 +28,16 @@ namespace zeltool {
 namespace {
 
 const char kHelp[] =
-    "usage: zel image info [--json] [--frame N] [--tiff-lzw M] FILE\n"
+    "usage: zel image info [--json] [--frame N] [--tiff-lzw M] FILE...\n"
     "\n"
-    "Identifies the image FILE among the formats this build reads and shows its\n"
-    "frames, size, colour kind, bits per pixel, orientation and the properties\n"
-    "its format stores.\n"
+    "Identifies each image FILE among the formats this build reads and shows its\n"
+    "frames, size, colour kind, bits per pixel, orientation, the properties its\n"
+    "format stores and its placements. Every row is decoded, so that a picture\n"
+    "cut short shows as damaged.\n"
     "\n"
     "options:\n"
-    "  --json       one JSON document on standard output\n"
+    "  --json       one JSON document on standard output (an array for\n"
+    "               several files)\n"
     "  --frame N    describe frame N (from 0) of a multi-frame file\n"
     "  --tiff-lzw M TIFF LZW mode: 0 none, 1 read, 2 read and write (default)\n"
     "  -h, --help   show this help\n";
@@ -51,6 +54,7 @@ struct Facts {
     int32_t paletteEntries = 0;
     std::vector<std::unique_ptr<Tessa::FormatCodecPropertyInterface>> properties;
     ImageDetails details;
+    std::string damage;  // why the rows could not all be read, or empty
 };
 
 const char* IdentificationName(Tessa::IdentifyResult r) {
@@ -76,6 +80,8 @@ void PrintText(const Facts& f) {
         std::printf(" (%d entries)", f.paletteEntries);
     std::printf("\nbits:         %d\n", f.bits);
     std::printf("orientation:  %d\n", f.orientation);
+    if (!f.damage.empty())
+        std::printf("damaged:      %s\n", f.damage.c_str());
     for (const auto& [label, value] : f.details)
         std::printf("%-13s %s\n", (label + ":").c_str(), value.c_str());
     if (f.properties.empty())
@@ -91,8 +97,9 @@ void PrintJson(const std::string& file, const Facts& f) {
                 JsonString(f.identification).c_str());
     std::printf("\"frames\": %d, \"width\": %d, \"height\": %d, \"colour\": %s, \"bits\": %d, ", f.frames,
                 f.size.width, f.size.height, JsonString(ColourKindName(f.colourKind)).c_str(), f.bits);
-    std::printf("\"orientation\": %d, \"palette_entries\": %d, \"properties\": [", f.orientation,
-                f.paletteEntries);
+    std::printf("\"orientation\": %d, \"palette_entries\": %d, \"damaged\": %s, \"damage\": %s, ",
+                f.orientation, f.paletteEntries, f.damage.empty() ? "false" : "true", JsonString(f.damage).c_str());
+    std::printf("\"properties\": [");
     for (size_t i = 0; i < f.properties.size(); ++i) {
         const auto& p = *f.properties[i];
         std::printf("%s{\"name\": %s, \"type\": %d, \"value\": %s}", i ? ", " : "",
@@ -102,10 +109,10 @@ void PrintJson(const std::string& file, const Facts& f) {
     for (size_t i = 0; i < f.details.size(); ++i)
         std::printf("%s%s: %s", i ? ", " : "", JsonString(f.details[i].first).c_str(),
                     JsonString(f.details[i].second).c_str());
-    std::printf("}}\n");
+    std::printf("}}");
 }
 
-int Inspect(const std::string& file, bool json, int32_t frame, int32_t lzwMode) {
+int InspectOne(const std::string& file, bool json, int32_t frame, int32_t lzwMode) {
     std::string error;
     const auto imaging = ImagingSession::start(error);
     if (!imaging) {
@@ -172,6 +179,7 @@ int Inspect(const std::string& file, bool json, int32_t frame, int32_t lzwMode) 
             if (p && (!correlation || correlation->isValid()))
                 facts.properties.emplace_back(p->clone());
         }
+        facts.damage = DecodeAndCheck(*d);
     } catch (Tessa::TESSAException* e) {
         ReportFileError(file, facts.format + " image that cannot be opened: " + TakeMessage(e));
         return kExitFailure;
@@ -182,6 +190,15 @@ int Inspect(const std::string& file, bool json, int32_t frame, int32_t lzwMode) 
     else
         PrintText(facts);
     return kExitSuccess;
+}
+
+// Shows one file; in an array of several, a file that fails still gives
+// an element (`placeholder`), so that the document stays whole.
+int Inspect(const std::string& file, bool json, int32_t frame, int32_t lzwMode, bool placeholder) {
+    const int rc = InspectOne(file, json, frame, lzwMode);
+    if (rc != kExitSuccess && placeholder)
+        std::printf("{\"file\": %s, \"error\": true}", JsonString(file).c_str());
+    return rc;
 }
 
 }  // namespace
@@ -219,9 +236,29 @@ int RunImageInfo(int argc, char** argv) {
         else
             return ReportUsageError("image info", "unknown option '" + arg + "'");
     }
-    if (operands.size() != 1)
-        return ReportUsageError("image info", "expected one FILE");
-    return Inspect(operands[0], json, frame, lzwMode);
+    if (operands.empty())
+        return ReportUsageError("image info", "expected at least one FILE");
+    // Several files: each in turn, a heading line before each in text and
+    // one array in JSON; a file that fails is reported and the rest shown.
+    const bool several = operands.size() > 1;
+    int status = kExitSuccess;
+    if (json && several)
+        std::printf("[");
+    bool first = true;
+    for (const std::string& file : operands) {
+        if (several && !json)
+            std::printf("%s==> %s <==\n", first ? "" : "\n", file.c_str());
+        if (json && several && !first)
+            std::printf(", ");
+        std::fflush(stdout);
+        const int rc = Inspect(file, json, frame, lzwMode, json && several);
+        if (rc != kExitSuccess)
+            status = rc;
+        first = false;
+    }
+    if (json && (several || status == kExitSuccess))
+        std::printf(several ? "]\n" : "\n");
+    return status;
 }
 
 }  // namespace zeltool

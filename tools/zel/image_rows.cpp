@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "image_session.h"
+#include "tessa/session/exceptions.h"
+
 namespace zeltool {
 
 ProviderRowIterator::ProviderRowIterator(std::unique_ptr<Tessa::RowProviderInterface> provider)
@@ -13,9 +16,25 @@ ProviderRowIterator::ProviderRowIterator(std::unique_ptr<Tessa::RowProviderInter
 
 int32_t ProviderRowIterator::rowBytes() const { return row_.size(); }
 
+void ProviderRowIterator::fetch() {
+    if (failedAfter_ < 0 && provider_->rowsRemaining() > 0) {
+        try {
+            provider_->getNextRow(row_);
+        } catch (Tessa::TESSAException* e) {
+            failedAfter_ = fetched_;
+            failure_ = TakeMessage(e);
+        }
+    }
+    if (failedAfter_ >= 0)
+        std::memset(row_.data(), 0, static_cast<size_t>(row_.size()));
+    ++fetched_;
+    if (progress_)
+        progress_(fetched_, size_.height);
+}
+
 void ProviderRowIterator::start() {
-    if (provider_->rowsRemaining() > 0)
-        provider_->getNextRow(row_);
+    fetched_ = 0;
+    fetch();
 }
 
 void ProviderRowIterator::copyRow(Tessa::DataBuffer& buffer) {
@@ -23,8 +42,8 @@ void ProviderRowIterator::copyRow(Tessa::DataBuffer& buffer) {
 }
 
 bool ProviderRowIterator::next() {
-    if (provider_->rowsRemaining() > 0)
-        provider_->getNextRow(row_);
+    if (fetched_ < size_.height)
+        fetch();
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "image_tiff.h"
 
 #include "cli.h"
+#include "image_damage.h"
+#include "image_progress.h"
 #include "image_rows.h"
 #include "image_session.h"
 
@@ -15,11 +17,12 @@
 #include "tessa/rows/promote_data_model.h"
 #include "tessa/session/exceptions.h"
 #include "zelplatform/files.h"
+#include "zelplatform/plain_files.h"
 #include "zelplatform/replacing_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
-#include <unistd.h>
 #include <vector>
 
 namespace zeltool {
@@ -61,15 +64,29 @@ bool AddChanged(Tessa::WriteImageFileFrameInterface& frame, int32_t type, Change
 }
 
 // Writes one frame of the source; false with `error`.
+// What one frame's write came to.
+struct FrameResult {
+    std::string error;
+    bool outputFault = false;  // the error is the output's, not the input's
+    std::string damage;        // the rows could not all be read
+    Tessa::Size written;
+};
+
+// Writes one frame of the source; false with the result's error.
 bool WriteFrame(Tessa::FileReadDescriptorImp& source, Tessa::TiffWriteFile& file, const TiffConvertOptions& options,
-                double scale, int32_t resampler, std::string& error) {
+                const ConvertCommon& common, FrameResult& result) {
+    std::string& error = result.error;
     std::unique_ptr<Tessa::FormatCodecPropertySetIterator> properties(source.properties());
-    std::unique_ptr<Tessa::RowProviderInterface> rows(source.createScaledRowProvider(scale, resampler));
+    Tessa::Size sourceSize;
+    source.getSize(sourceSize);
+    std::unique_ptr<Tessa::RowProviderInterface> rows(
+        source.createScaledRowProvider(common.scaleFor(sourceSize), common.resampler));
     if (!rows) {
         error = "no rows can be read from it";
         return false;
     }
     const Tessa::Size size = rows->size();
+    result.written = size;
     const Tessa::TiffFormatCodec* codec = static_cast<const Tessa::TiffFormatCodec*>(file.codec());
     if (!codec->canWrite(rows->dataModel(), size.width, size.height)) {
         const Tessa::RgbModel rgb(rows->dataModel().bitsUsed() == 32 ? 32 : 24);
@@ -128,13 +145,18 @@ bool WriteFrame(Tessa::FileReadDescriptorImp& source, Tessa::TiffWriteFile& file
     }
     const int32_t before = file.framesWritten();
     ProviderRowIterator iterator(std::move(rows));
+    ProgressBar bar("zel image convert", int64_t(size.width) * size.height, !common.quiet);
+    if (bar.shown())
+        iterator.setProgress([&bar](int32_t done, int32_t total) { bar.update(done, total); });
     file.writeFrame(*frame, iterator);
-    if (file.framesWritten() != before + 1) {
-        error = file.lastError().empty() ? "the frame could not be written" : file.lastError();
+    result.damage = DamageOf(source, &iterator);
+    if (!result.damage.empty() && !common.allowDamaged) {
+        error = result.damage;
         return false;
     }
-    if (SourceIsDamaged(source)) {
-        error = "the image is damaged: some of its rows cannot be decoded";
+    if (file.framesWritten() != before + 1) {
+        error = file.lastError().empty() ? "the frame could not be written" : file.lastError();
+        result.outputFault = true;
         return false;
     }
     return true;
@@ -190,14 +212,19 @@ std::unique_ptr<Tessa::FileReadDescriptorImp> OpenImageSource(const std::string&
     return source;
 }
 
-bool SourceIsDamaged(Tessa::FileReadDescriptorImp& source) {
-    auto* frame = dynamic_cast<Tessa::TiffReadFileFrame*>(&source.frame());
-    return frame && frame->isDamaged();
+double ConvertCommon::scaleFor(const Tessa::Size& size) const {
+    if (boxWidth <= 0 || boxHeight <= 0 || size.width <= 0 || size.height <= 0)
+        return scale;
+    // A hair above the fit, so that the side that fits exactly is not cut
+    // by a pixel when the product is truncated.
+    const double fit = std::min(double(boxWidth) / size.width, double(boxHeight) / size.height);
+    return fit * (1 + 1e-12);
 }
 
 bool WritePlacementsBeside(const std::string& output, const Tessa::FormatCodecPropertySetIterator& properties,
-                           int32_t height, int32_t width, int32_t bits, bool tiffOutput, std::string& error) {
-    std::set<std::string> written;
+                           const Tessa::Size& source, const Tessa::Size& written, int32_t bits, bool tiffOutput,
+                           Tessa::CompanionFilesWritten& files, std::string& error) {
+    std::set<std::string> names;
     const Tessa::FileSpecifier target = Tessa::FileSpecifier::forPath(output);
     for (int32_t i = 0; i < properties.count(); ++i) {
         auto* c = dynamic_cast<const Tessa::FormatCodecCorrelation*>(properties.at(i));
@@ -211,15 +238,22 @@ bool WritePlacementsBeside(const std::string& output, const Tessa::FormatCodecPr
         else
             continue;
         out->copyPlacement(*c);
+        // The ground a pixel covers grows as the picture shrinks.
+        double ux = 0, uy = 0;
+        out->getPixelSizes(ux, uy);
+        if (written.width > 0 && written.height > 0 && source.width > 0 && source.height > 0)
+            out->setPixelSizes(ux * source.width / written.width, uy * source.height / written.height);
         out->retarget(target);
-        if (!written.insert(out->companionFile().path()).second)
+        if (!names.insert(out->companionFile().path()).second)
             continue;
-        out->setImageSize(height, width);
+        out->setImageSize(written.height, written.width);
         out->setBitsUsed(bits);
         try {
             out->write();
+            files.add(out->companionFile().path());
         } catch (Tessa::TESSAException* e) {
-            error = out->companionFile().path() + ": " + TakeMessage(e);
+            error = "companion file " + out->companionFile().path() + " cannot be written: " + TakeMessage(e);
+            files.removeAll();
             return false;
         }
     }
@@ -227,17 +261,18 @@ bool WritePlacementsBeside(const std::string& output, const Tessa::FormatCodecPr
 }
 
 int ConvertToTiff(const std::string& input, const std::string& output, const TiffConvertOptions& options,
-                  double scale, int32_t resampler) {
+                  const ConvertCommon& common) {
+    const std::string& name = common.inputName.empty() ? input : common.inputName;
     std::string error;
     const auto imaging = ImagingSession::start(error);
     if (!imaging) {
-        ReportFileError(input, "cannot start the imaging library: " + error);
+        ReportFileError(name, "cannot start the imaging library: " + error);
         return kExitFailure;
     }
     const Tessa::TiffFormatCodec codec(options.lzwMode);
     zelplatform::ReplacingFile out(output);
     std::unique_ptr<Tessa::FormatCodecPropertySetIterator> firstProperties;
-    Tessa::Size firstSize;
+    Tessa::Size firstSize, firstWritten;
     int32_t firstBits = 0;
     try {
         std::unique_ptr<Tessa::FileReadDescriptorImp> source = OpenImageSource(input, codec);
@@ -245,7 +280,7 @@ int ConvertToTiff(const std::string& input, const std::string& output, const Tif
         const int32_t first = options.allFrames ? 0 : options.frame;
         const int32_t last = options.allFrames ? frames - 1 : options.frame;
         if (first >= frames) {
-            ReportFileError(input, "has no frame " + std::to_string(first));
+            ReportFileError(name, "has no frame " + std::to_string(first));
             return kExitFailure;
         }
         if (!out.open()) {
@@ -262,35 +297,43 @@ int ConvertToTiff(const std::string& input, const std::string& output, const Tif
         }
         for (int32_t i = first; i <= last; ++i) {
             if (!source->selectFrame(i)) {
-                ReportFileError(input, "frame " + std::to_string(i) + " cannot be opened");
+                ReportFileError(name, "frame " + std::to_string(i) + " cannot be opened");
                 return kExitFailure;
             }
-            if (!WriteFrame(*source, *file, options, scale, resampler, error)) {
-                ReportFileError(input, error);
+            FrameResult result;
+            if (!WriteFrame(*source, *file, options, common, result)) {
+                ReportFileError(result.outputFault ? output : name, result.error);
                 return kExitFailure;
             }
+            if (!result.damage.empty())
+                ReportFileError(name, "warning: " + result.damage + "; written as far as it could be read");
             if (i == first) {
                 firstProperties.reset(source->properties());
                 source->getSize(firstSize);
+                firstWritten = result.written;
                 firstBits = source->dataModel().bitsUsed();
             }
         }
         base.reset();  // closes the file
-        if (::access(out.temporaryPath().c_str(), F_OK) != 0) {
+        if (zelplatform::regularFileSize(out.temporaryPath()) < 0) {
             ReportFileError(output, "the file could not be completed");
             return kExitFailure;
         }
     } catch (Tessa::TESSAException* e) {
-        ReportFileError(input, TakeMessage(e));
+        ReportFileError(name, TakeMessage(e));
+        return kExitFailure;
+    }
+    // Companions first, so that a picture whose placement cannot be written
+    // never replaces the target; taken back when the picture then fails.
+    Tessa::CompanionFilesWritten companions;
+    if (common.companions && firstProperties &&
+        !WritePlacementsBeside(output, *firstProperties, firstSize, firstWritten, firstBits, true, companions, error)) {
+        ReportFileError(output, error);
         return kExitFailure;
     }
     if (!out.commit()) {
+        companions.removeAll();
         ReportFileError(output, out.error());
-        return kExitFailure;
-    }
-    if (firstProperties && !WritePlacementsBeside(output, *firstProperties, firstSize.height, firstSize.width,
-                                                  firstBits, true, error)) {
-        ReportFileError(output, error);
         return kExitFailure;
     }
     return kExitSuccess;

@@ -10,6 +10,7 @@
 
 #include "tessa/codec/property.h"
 #include "tessa/codecs/tiff/tiff_codec.h"
+#include "tessa/correlation/correlation.h"
 #include "tessa/descriptor/file_read_descriptor.h"
 
 namespace zeltool {
@@ -23,6 +24,20 @@ struct TiffConvertOptions {
     bool anyTiffOnly() const { return compression >= 0 || strips > 0 || tiles > 0; }
 };
 
+// What every conversion shares: the size wanted, damage, companions and
+// progress, and the name the user knows the input by.
+struct ConvertCommon {
+    double scale = 1.0;
+    int32_t resampler = 0;  // filter code and flags
+    int32_t boxWidth = 0, boxHeight = 0;  // --resize: fit inside, or 0
+    bool allowDamaged = false;
+    bool companions = true;
+    bool quiet = false;
+    std::string inputName;  // for messages ("-" for standard input)
+    // The scale for a picture of this size: the box's fit when one is given.
+    double scaleFor(const Tessa::Size& size) const;
+};
+
 // Takes the option at argv[i] (and its value) when it is one of ours.
 // Answers 1 when taken, 0 when not ours, -1 (with `error`) when bad.
 int ParseTiffOption(int argc, char** argv, int& i, TiffConvertOptions& options, std::string& error);
@@ -32,16 +47,17 @@ int ParseTiffOption(int argc, char** argv, int& i, TiffConvertOptions& options, 
 std::unique_ptr<Tessa::FileReadDescriptorImp> OpenImageSource(const std::string& input,
                                                              const Tessa::TiffFormatCodec& tiff);
 
-// True when the descriptor's current frame met rows it could not decode.
-bool SourceIsDamaged(Tessa::FileReadDescriptorImp& source);
-
 // Writes world files (and resource files) beside `output` for the valid
-// placements among `properties`; false with `error` when one fails.
+// placements among `properties` of a picture of `source` size written at
+// `written` size (pixel sizes follow the scale); records each file in
+// `files`. False with `error`, and every file recorded removed, when one
+// fails. A TIFF output (`tiffOutput`) keeps GeoTIFF placements inside.
 bool WritePlacementsBeside(const std::string& output, const Tessa::FormatCodecPropertySetIterator& properties,
-                           int32_t height, int32_t width, int32_t bits, bool worldOnly, std::string& error);
+                           const Tessa::Size& source, const Tessa::Size& written, int32_t bits, bool tiffOutput,
+                           Tessa::CompanionFilesWritten& files, std::string& error);
 
 // Converts to a TIFF file; answers the exit code.
 int ConvertToTiff(const std::string& input, const std::string& output, const TiffConvertOptions& options,
-                  double scale, int32_t resampler);
+                  const ConvertCommon& common);
 
 }  // namespace zeltool

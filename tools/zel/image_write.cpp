@@ -123,6 +123,26 @@ std::string NamingTarget(std::string message, const std::string& temporary, cons
     return message;
 }
 
+// What a format takes, for a picture it refuses.
+std::string RefusalText(const Tessa::ImageFormatCodec& codec, const Tessa::DataModel& model, int32_t width,
+                        int32_t height) {
+    const char* takes = "this format cannot hold the picture";
+    if (dynamic_cast<const PcxFormatCodec*>(&codec))
+        takes = "PCX output takes palette, gray or bitonal pictures";
+    else if (dynamic_cast<const BmpFormatCodec*>(&codec))
+        takes = "BMP output takes RGB, palette, gray or bitonal pictures whose file stays within 4 GiB";
+    else if (dynamic_cast<const Tessa::JfifFormatCodec*>(&codec))
+        takes = "JPEG output takes RGB or gray pictures";
+    else if (dynamic_cast<const TargaFormatCodec*>(&codec))
+        takes = "Targa output takes RGB, palette or gray pictures";
+    const char* kind = model.colourKind() == Tessa::kColourRgb       ? "RGB"
+                       : model.colourKind() == Tessa::kColourPalette ? "palette"
+                       : model.colourKind() == Tessa::kColourGray    ? "gray"
+                                                                     : "bitonal";
+    return std::string(takes) + "; this one is " + kind + ", " + std::to_string(width) + " x " +
+           std::to_string(height);
+}
+
 }  // namespace
 
 const ImageWriter* FindImageWriter(const std::string& path) {
@@ -147,7 +167,7 @@ bool WriteImageFile(const Tessa::ImageFormatCodec& codec, const std::string& pat
     const std::unique_ptr<Tessa::DataModel> fitted = FitPalette(codec, imageModel);
     const Tessa::DataModel& model = fitted ? *fitted : imageModel;
     if (!codec.canWrite(model, width, height)) {
-        error = "this image cannot be written in that format";
+        error = RefusalText(codec, model, width, height);
         return false;
     }
     // The codec writes a fresh, exclusively created file beside the target,

@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -106,8 +107,15 @@ std::string numberText(double d) {
     char buffer[40];
     if (d == std::floor(d) && std::fabs(d) < 1e15)
         std::snprintf(buffer, sizeof buffer, "%.0f", d);
-    else
-        std::snprintf(buffer, sizeof buffer, "%.17g", d);
+    else {
+        // The shortest text that reads back as the same number: 6.11, not
+        // 6.1100000000000003.
+        for (int digits = 15; digits <= 17; ++digits) {
+            std::snprintf(buffer, sizeof buffer, "%.*g", digits, d);
+            if (std::strtod(buffer, nullptr) == d)
+                break;
+        }
+    }
     return buffer;
 }
 

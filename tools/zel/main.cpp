@@ -2,9 +2,12 @@
 
 #include "cli.h"
 #include "subcommands.h"
+#include "zel_version.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -18,9 +21,17 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"thumbnail", "write a package's thumbnail as a picture file", RunThumbnail},
     {"info", "show a package's manifest, sections and resources", RunInfo},
-    {"extract", "write one archive entry of a package", RunExtract},
+    {"list", "list every archive entry of a package", RunList},
+    {"test", "read every entry of a package and check it", RunTest},
+    {"extract", "write archive entries of a package to a file or a folder", RunExtract},
     {"merge", "merge the sections of packages into one new package", RunMerge},
     {"image", "identify, inspect and convert image files", RunImage},
+    {"menu", "show what the context menu offers for files", RunMenu},
+    {"mail", "mail packages through the desktop's mail client", RunMail},
+    {"component", "register, unregister or create the component", RunComponent},
+    {"registry", "export or set values of the registry store", RunRegistry},
+    {"desktop", "link or unlink the file-manager scripts", RunDesktop},
+    {"publish", "publish documents as ZEL packages, and mail them", RunPublish},
 };
 
 void PrintUsage(std::FILE* to) {
@@ -28,12 +39,19 @@ void PrintUsage(std::FILE* to) {
     for (const Subcommand& s : kSubcommands)
         std::fprintf(to, "  %-12s %s\n", s.name, s.summary);
     std::fputs("\nRun 'zel SUBCOMMAND --help' for the options of one.\n", to);
+    std::fputs("\noptions:\n  --version    print the version and exit\n  -h, --help   show this help\n", to);
 }
 
 // Output is buffered, so a full disk or closed pipe may only show at the
 // final flush; any such loss turns the run into a failure.
 int FinishStandardOutput(int status) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (std::fflush(stdout) != 0) {
+        const int error = errno;
+        zeltool::ReportFileError("standard output", std::string("write failed: ") +
+                                                        (error == ENOSPC ? "disk full" : std::strerror(error)));
+        return zeltool::kExitFailure;
+    }
+    if (std::ferror(stdout)) {
         zeltool::ReportFileError("standard output", "write failed");
         return zeltool::kExitFailure;
     }
@@ -50,6 +68,10 @@ int main(int argc, char** argv) {
     const char* name = argv[1];
     if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0) {
         PrintUsage(stdout);
+        return FinishStandardOutput(zeltool::kExitSuccess);
+    }
+    if (std::strcmp(name, "--version") == 0) {
+        std::puts(ZEL_VERSION);
         return FinishStandardOutput(zeltool::kExitSuccess);
     }
     for (const Subcommand& s : kSubcommands)

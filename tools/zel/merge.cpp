@@ -1,4 +1,5 @@
 // zel merge -o OUTPUT [--quiet] [--json] INPUT...
+// zel merge --gui INPUT...
 
 #include "cli.h"
 #include "image_describe.h"
@@ -6,8 +7,10 @@
 
 #include "zelplatform/output_files.h"
 #include "zelshell/merge.h"
+#include "zelshell/shell_resources.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +23,7 @@ constexpr const char* kName = "merge";
 
 const char kHelp[] =
     "usage: zel merge -o OUTPUT [--quiet] [--json] INPUT...\n"
+    "       zel merge --gui INPUT...\n"
     "\n"
     "Merges the sections of the INPUT packages, in order, into one new\n"
     "package OUTPUT ('.zel' is added when it has no extension). Global\n"
@@ -30,6 +34,9 @@ const char kHelp[] =
     "  -o FILE      the package to write\n"
     "  --quiet      no progress on standard error\n"
     "  --json       print one JSON summary on standard output\n"
+    "  --gui        the Merge command as the context menu runs it: a save\n"
+    "               dialog proposes merge.zel beside the first INPUT, and\n"
+    "               messages are desktop dialogs\n"
     "  -h, --help   show this help\n";
 
 // Progress and notes on standard error, for a person at a terminal.
@@ -71,6 +78,32 @@ private:
     bool m_shown = false;
 };
 
+// The context menu's Merge command; the dialog chooses the output.
+int RunMergeDialog(const std::vector<ZELCore::ZELString>& inputs, const std::string& output) {
+    if (!output.empty())
+        return ReportUsageError(kName, "--gui asks for the output; -o is not used with it");
+    if (inputs.empty())
+        return ReportUsageError(kName, "expected at least one INPUT");
+    std::vector<ZELCore::ZELString> absolute;
+    for (const ZELCore::ZELString& input : inputs) {
+        std::string path = input.toUTF8();
+        if (path.empty())
+            return ReportUsageError(kName, "empty INPUT name");
+        if (path[0] != '/') {
+            char* here = ::getcwd(nullptr, 0);
+            if (here) {
+                path = std::string(here) + (here[1] ? "/" : "") + path;
+                ::free(here);
+            }
+        }
+        absolute.emplace_back(path.c_str());
+    }
+    auto ui = zelplatform::createDialogUserInterface();
+    auto resources = ZELShell::LoadShellResources();
+    const HRESULT hr = ZELShell::RunMergeCommand(absolute, *ui, resources.get());
+    return hr >= 0 ? kExitSuccess : kExitFailure;
+}
+
 }  // namespace
 
 int RunMerge(int argc, char** argv) {
@@ -78,6 +111,7 @@ int RunMerge(int argc, char** argv) {
     std::string output;
     bool quiet = false;
     bool json = false;
+    bool gui = false;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -98,10 +132,14 @@ int RunMerge(int argc, char** argv) {
             quiet = true;
         } else if (arg == "--json") {
             json = true;
+        } else if (arg == "--gui") {
+            gui = true;
         } else {
             return ReportUsageError(kName, "unknown option '" + arg + "'");
         }
     }
+    if (gui)
+        return RunMergeDialog(inputs, output);
     if (output.empty())
         return ReportUsageError(kName, "expected -o OUTPUT");
     if (inputs.empty())

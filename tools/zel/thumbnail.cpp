@@ -1,18 +1,25 @@
-// zel thumbnail [--size WxH] PACKAGE OUTPUT
+// zel thumbnail [--size WxH] [--pad | --component] PACKAGE OUTPUT
 
 #include "cli.h"
-#include "image_picture.h"
 #include "subcommands.h"
 
 #include "zelshell/imaging_session.h"
+#include "zelshell/resource_ids.h"
 #include "zelshell/shell_resources.h"
 #include "zelshell/thumbnail.h"
+#include "zelplatform/replacing_file.h"
+#include "zelthumbnail/picture_file.h"
+#include "zelthumbnail/road.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,14 +31,19 @@ constexpr const char* kName = "thumbnail";
 constexpr std::int32_t kMaxSide = 8192;
 
 const char kHelp[] =
-    "usage: zel thumbnail [--size WxH] PACKAGE OUTPUT\n"
+    "usage: zel thumbnail [--size WxH] [--pad | --component] PACKAGE OUTPUT\n"
     "\n"
     "Writes the thumbnail of PACKAGE, scaled with its aspect kept to fit a box\n"
-    "of W by H pixels on a white ground, to OUTPUT. A package without a usable\n"
-    "thumbnail, or a file that is no package, gets the fallback picture.\n"
+    "of W by H pixels, to OUTPUT. Shrinking averages the pixels each output\n"
+    "pixel covers, and transparent pixels show the white ground. A package\n"
+    "without a usable thumbnail, or a file that is no package, gets the\n"
+    "fallback picture.\n"
     "\n"
     "options:\n"
     "  --size WxH      the box, 1 to 8192 pixels each way (default 96x96)\n"
+    "  --pad           write the whole box, the picture centred on white\n"
+    "  --component     write the bitmap the shell component gives the file\n"
+    "                  manager: nearest pixel, white margins left and top only\n"
     "  --full-decode   decode the whole picture, also where a reduced size\n"
     "                  (JPEG's 1/2, 1/4, 1/8) gives the same fit\n"
     "  -h, --help      show this help\n"
@@ -65,7 +77,9 @@ int RunThumbnail(int argc, char** argv) {
     std::int32_t width = 96;
     std::int32_t height = 96;
     std::vector<std::string> operands;
-    ZELShell::ThumbnailDecode decode = ZELShell::ThumbnailDecode::kReduced;
+    ZELThumbnail::ThumbnailDecode decode = ZELThumbnail::ThumbnailDecode::kReduced;
+    ZELThumbnail::ThumbnailLayout layout = ZELThumbnail::ThumbnailLayout::kTight;
+    int layouts = 0;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -77,7 +91,13 @@ int RunThumbnail(int argc, char** argv) {
             std::fputs(kHelp, stdout);
             return kExitSuccess;
         } else if (arg == "--full-decode") {
-            decode = ZELShell::ThumbnailDecode::kFull;
+            decode = ZELThumbnail::ThumbnailDecode::kFull;
+        } else if (arg == "--pad") {
+            layout = ZELThumbnail::ThumbnailLayout::kPad;
+            ++layouts;
+        } else if (arg == "--component") {
+            layout = ZELThumbnail::ThumbnailLayout::kComponent;
+            ++layouts;
         } else if (arg == "--size" || arg.rfind("--size=", 0) == 0) {
             std::string value;
             if (arg == "--size") {
@@ -94,33 +114,62 @@ int RunThumbnail(int argc, char** argv) {
             return ReportUsageError(kName, "unknown option '" + arg + "'");
         }
     }
+    if (layouts > 1)
+        return ReportUsageError(kName, "--pad and --component exclude each other");
     if (operands.size() != 2)
         return ReportUsageError(kName, "expected PACKAGE and OUTPUT");
     const std::string& package = operands[0];
     const std::string& output = operands[1];
+    if (RefuseOutputThatIsInput(package, output))
+        return kExitFailure;
     const bool png = EndsWithIgnoringCase(output, ".png");
     if (!png && !EndsWithIgnoringCase(output, ".bmp"))
         return ReportUsageError(kName, "cannot write '" + output + "': only .bmp and .png output are supported");
 
+    // A package that cannot be opened at all is the caller's mistake, not a
+    // package without a thumbnail. Without blocking: a pipe waits for no
+    // writer here (and then gets the fallback).
+    const int probe = open(package.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) {
+        ReportFileError(package, std::strerror(errno));
+        return kExitFailure;
+    }
+    close(probe);
+
     // Without a session (no writable temporary folder) nothing decodes and
     // the fallback picture is written.
     const ZELShell::ImagingSession imaging;
-    std::string resourceError;
-    const auto resources = ZELShell::LoadShellResources(&resourceError);
-    if (!resources)
-        ReportFileError(ZELShell::ShellResourcesPath(),
-                        "warning: resource library not loaded (" + resourceError +
-                            "); the fallback picture is blank");
-
-    const zelplatform::BitmapPtr picture =
-        ZELShell::ExtractThumbnail(ZELCore::ZELString(package.c_str()), width, height, resources.get(), decode);
+    ZELThumbnail::ThumbnailRequest request;
+    request.path = package;
+    request.boxWidth = width;
+    request.boxHeight = height;
+    request.layout = layout;
+    request.decode = decode;
+    std::optional<ZELThumbnail::Picture> picture = ZELThumbnail::MakeThumbnail(request);
     if (!picture) {
-        ReportFileError(package, "out of memory");
+        std::string resourceError;
+        const auto resources = ZELShell::LoadShellResources(&resourceError);
+        if (!resources)
+            ReportFileError(ZELShell::ShellResourcesPath(),
+                            "warning: resource library not loaded (" + resourceError +
+                                "); the fallback picture is blank");
+        zelplatform::BitmapPtr fallback =
+            resources ? resources->loadBitmap(ZELShell::kBitmapFallbackThumbnail) : nullptr;
+        picture = ZELThumbnail::LayOutPicture(
+            fallback ? ZELShell::PictureFromBitmap(*fallback) : ZELThumbnail::WhitePicture(1, 1), request);
+    }
+
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ZELThumbnail::EncodePicture(*picture, png ? ZELThumbnail::PictureFormat::kPng : ZELThumbnail::PictureFormat::kBmp,
+                                     bytes, error)) {
+        ReportFileError(output, error);
         return kExitFailure;
     }
-    std::string error;
-    if (!(png ? WritePicturePng(output, *picture, error) : WritePictureBmp(output, *picture, error))) {
-        ReportFileError(output, error);
+    // A thumbnail is made again when lost: no wait for the disk.
+    zelplatform::ReplacingFile file(output, zelplatform::ReplacingFile::Flush::kNone);
+    if (!file.open() || !file.write(bytes.data(), bytes.size()) || !file.commit()) {
+        ReportFileError(output, file.error());
         return kExitFailure;
     }
     return kExitSuccess;

@@ -64,6 +64,15 @@ typedef GUID CLSID;
 #define DISP_E_MEMBERNOTFOUND ZEL_HRESULT(0x80020003u)
 #define DISP_E_UNKNOWNNAME ZEL_HRESULT(0x80020006u)
 
+/* Marks a function that calls objects another module made, perhaps in C:
+   they carry no C++ type information for the undefined-behaviour
+   sanitizer's check of dynamic types, though the call is by contract. */
+#if defined(__GNUC__) || defined(__clang__)
+#define ZEL_CALLS_FOREIGN_OBJECTS __attribute__((no_sanitize("vptr")))
+#else
+#define ZEL_CALLS_FOREIGN_OBJECTS
+#endif
+
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
 

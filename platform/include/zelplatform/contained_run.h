@@ -40,6 +40,15 @@ ContainedResult runContained(const std::function<bool(const ContainedWriter&)>& 
                              std::chrono::milliseconds timeLimit, std::size_t maxOutputBytes,
                              std::uint64_t maxExtraMemoryBytes = 0);
 
+// The work as a request in bytes and its answer in bytes: everything the
+// work needs travels in `request`, so that a worker process can serve it
+// where copying the caller is not possible. Here the copy is handed the
+// bytes; the outcome is as for runContained.
+using ContainedRequestWork = std::function<bool(const std::vector<std::uint8_t>& request, const ContainedWriter&)>;
+ContainedResult runContainedRequest(const std::vector<std::uint8_t>& request, const ContainedRequestWork& work,
+                                    std::chrono::milliseconds timeLimit, std::size_t maxOutputBytes,
+                                    std::uint64_t maxExtraMemoryBytes = 0);
+
 // Whether maxExtraMemoryBytes is applied in this build.
 bool containedMemoryLimitApplies();
 

@@ -26,4 +26,12 @@ bool removeFile(const std::string& utf8Path);
 // user's temporary folder. Answers its path, or an empty string on failure.
 std::string createTemporaryFile(const std::string& prefix);
 
+// Why `utf8Path` cannot be opened for reading, in the system's words ("No
+// such file or directory", "Permission denied", "is a directory"); empty
+// when it can be.
+std::string whyUnreadable(const std::string& utf8Path);
+// Why no new file can be made at `utf8Path` (its folder is missing, is no
+// folder or may not be written); empty when nothing speaks against it.
+std::string whyUncreatable(const std::string& utf8Path);
+
 }  // namespace zelplatform

@@ -9,4 +9,8 @@ namespace zelplatform {
 // cannot be found. Data files are found relative to it.
 std::string directoryOfLoadingBinary();
 
+// The absolute path of that binary itself, at its whole length; empty when
+// it cannot be found.
+std::string pathOfLoadingBinary();
+
 }  // namespace zelplatform

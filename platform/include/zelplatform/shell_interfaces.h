@@ -4,6 +4,7 @@
 // automation's IDispatch, in the component object model's binary form.
 
 #include "zelplatform/com.h"
+#include "zelplatform/context_menu.h"
 #include "zelplatform/handles.h"
 
 struct ITypeInfo;

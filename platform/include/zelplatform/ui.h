@@ -28,4 +28,10 @@ public:
 // to standard error, and "xdg-open" opens files.
 std::unique_ptr<UserInterface> createDesktopUserInterface();
 
+// The file-manager actions' own: the save dialog and messages as desktop
+// dialogs, through kdialog in a KDE session (or where zenity is missing)
+// and zenity elsewhere; with neither installed, messages go to standard
+// error and the save dialog counts as cancelled. Opening files as above.
+std::unique_ptr<UserInterface> createDialogUserInterface();
+
 }  // namespace zelplatform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelplatform/export.h"
+
 #include <cstdint>
 
 namespace zelplatform {
@@ -20,6 +22,6 @@ enum class UuidResult {
 };
 
 // A new identifier from the system's UUID generator.
-UuidResult createUuid(Guid* out);
+ZELPLATFORM_EXPORT UuidResult createUuid(Guid* out);
 
 }  // namespace zelplatform

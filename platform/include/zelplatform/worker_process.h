@@ -12,6 +12,9 @@
 
 namespace zelplatform {
 
+// The worker program beside the module that runContainedRequest starts.
+constexpr const char* kContainedWorkerName = "ZELThumbnailWorker.exe";
+
 // `program` is a UTF-8 path. The worker exits with 0 when its answer is
 // complete and 1 when the work failed; any other end counts as a crash.
 // `maxMemoryBytes` above 0 bounds the memory the worker may commit.

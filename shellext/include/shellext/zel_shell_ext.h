@@ -22,6 +22,8 @@ extern "C" {
 /* The module's exported entry points, as a host looks them up. */
 typedef HRESULT (*DllGetClassObjectFunction)(REFCLSID classId, REFIID riid, void** object);
 typedef HRESULT (*DllCanUnloadNowFunction)(void);
+typedef HRESULT (*DllRegisterServerFunction)(void);
+typedef HRESULT (*DllUnregisterServerFunction)(void);
 
 #ifdef __cplusplus
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// An image file to a screen-compatible bitmap: identify its format on a
-// worker thread, read its rows through the imaging library and lay them out
+// An image file to a screen-compatible bitmap: identify its format, read
+// its rows through the imaging library and lay them out
 // as a device-independent bitmap (header, colour table, padded rows).
 
 #include "zelplatform/com.h"
@@ -34,14 +34,14 @@ private:
     std::int32_t rowsLeft_;
 };
 
-// What the identification worker shares with its caller, who waits.
+// What identification fills in.
 struct ImageOpenRequest {
     const char16_t* path = nullptr;  // borrowed
     std::int32_t result = -1;        // 0 once a registered codec reads the file
     Tessa::FileSpecifier specifier;
 };
 
-// The worker's procedure: fills the request's specifier and result.
+// Fills the request's specifier and result.
 std::uint32_t IdentifyImageThread(ImageOpenRequest* request);
 
 // Builds the description of the provider's rows as a bitmap: a new array
@@ -62,18 +62,5 @@ HRESULT CreateBitmapFromImage(HBITMAP* bitmap, Tessa::FileReadDescriptor& descri
 // a file no registered codec reads. Opening the file may throw what the
 // imaging library throws.
 HRESULT CreateBitmapFromFile(HBITMAP* bitmap, const char16_t* path, HDC context);
-
-// As CreateBitmapFromImage, for a thumbnail in the box: a frame that
-// decodes at reduced sizes is read at the smallest of them that covers the
-// picture's fit (FitThumbnail of the full size) and fits the box with the
-// same size and margins; other frames, and frames without such a size, are
-// read whole. The rows are then shrunk by nearest pixel to the fitted size
-// while they stream, so the bitmap is what fitting the decoded picture
-// would give, without a full-size copy; the memory bound still counts the
-// copies of the size read.
-HRESULT CreateThumbnailBitmapFromImage(HBITMAP* bitmap, Tessa::FileReadDescriptor& descriptor, HDC context,
-                                       std::int32_t boxWidth, std::int32_t boxHeight);
-HRESULT CreateThumbnailBitmapFromFile(HBITMAP* bitmap, const char16_t* path, HDC context, std::int32_t boxWidth,
-                                      std::int32_t boxHeight);
 
 }  // namespace ZELShell

@@ -27,6 +27,7 @@ enum ResourceId : std::uint32_t {
     kStringCannotAttachFile = 121,
     kStringPublishDialogTitle = 125,
     kStringApplicationCannotStart = 127,
+    kStringNoMailClient = 130,
 
     kBitmapMenuPublishAndMail = 107,
     kBitmapMenuPublish = 108,

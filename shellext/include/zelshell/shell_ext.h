@@ -6,6 +6,8 @@
 // image file to a bitmap. No exception leaves any of its operations.
 
 #include "shellext/zel_shell_ext.h"
+#include "zelshell/classify.h"
+#include "zelshell/shell_services.h"
 #include "zelplatform/dib.h"
 #include "zelplatform/resource_library.h"
 #include "zelplatform/shell_interfaces.h"
@@ -13,6 +15,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Tessa {
 class FileReadDescriptor;
@@ -27,7 +31,11 @@ protected:
 
 namespace ZELShell {
 
-class CZELShellExt : public IZELShellExt, public IPersistFile, public IExtractImage {
+class CZELShellExt : public IZELShellExt,
+                     public IShellExtInit,
+                     public IContextMenu,
+                     public IPersistFile,
+                     public IExtractImage {
 public:
     static constexpr std::size_t kMaxPath = 260;
 
@@ -55,6 +63,15 @@ public:
                                       Tessa::RowProviderInterface** provider, BOOL promote);
 
     virtual ~CZELShellExt();
+
+    // IShellExtInit: keeps the selection and its class.
+    HRESULT Initialize(PCIDLIST_ABSOLUTE folder, IDataObject* data, HKEY programKey) override;
+
+    // IContextMenu: the entries the selection's class offers, their help
+    // texts, and their commands.
+    HRESULT QueryContextMenu(HMENU menu, UINT index, UINT firstId, UINT lastId, UINT flags) override;
+    HRESULT InvokeCommand(CMINVOKECOMMANDINFO* info) override;
+    HRESULT GetCommandString(UINT_PTR offset, UINT type, UINT* reserved, char* name, UINT size) override;
 
     // IPersist, IPersistFile
     HRESULT GetClassID(CLSID* classId) override;
@@ -89,6 +106,15 @@ private:
     std::int32_t requestedWidth_ = 0;
     std::int32_t requestedHeight_ = 0;
     std::unique_ptr<zelplatform::ResourceLibrary> resources_;
+
+    // Context menu.
+    HRESULT RunPublishCommand(bool andMail);
+    ShellServices services_;
+    Selection selection_;
+    // Packages made by Publish and mail, to be mailed afterwards.
+    std::vector<std::u16string> outgoingPackages_;
+    zelplatform::BitmapPtr publishBitmap_;
+    zelplatform::BitmapPtr publishAndMailBitmap_;
 };
 
 }  // namespace ZELShell

@@ -1,25 +1,13 @@
 #pragma once
 
-// Bounds on the work one thumbnail may cost, process-wide. Pictures and
-// resources over a bound are treated as undecodable, so the caller gets
-// the next thumbnail or the fallback picture at once.
+// The component's thumbnail bounds are the road's process-wide defaults.
 
-#include <chrono>
-#include <cstdint>
+#include "zelthumbnail/limits.h"
 
 namespace ZELShell {
 
-struct ThumbnailLimits {
-    // The decoded copies of one picture (the work buffer and the bitmap
-    // bits) together.
-    std::uint64_t maxDecodedBytes = 512ull * 1024 * 1024;
-    // One thumbnail resource as stored, copied out of the package.
-    std::uint64_t maxResourceBytes = 64ull * 1024 * 1024;
-    // Reading and decoding one package's thumbnail.
-    std::chrono::milliseconds timeLimit{10000};
-};
-
-ThumbnailLimits GetThumbnailLimits();
-void SetThumbnailLimits(const ThumbnailLimits& limits);
+using ZELThumbnail::GetThumbnailLimits;
+using ZELThumbnail::SetThumbnailLimits;
+using ZELThumbnail::ThumbnailLimits;
 
 }  // namespace ZELShell

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -12,21 +14,21 @@ namespace ZELToolkit {
 // The namespace prefixes a reader or a record removes from element and
 // attribute names before comparing them (at most one, the first that
 // matches). Names with any other prefix match nothing.
-struct ZELPrefixSet {
+struct ZELTOOLKIT_EXPORT ZELPrefixSet {
     std::initializer_list<const char*> prefixes;
 };
 
-extern const ZELPrefixSet kZELPrefixZel;       // "zel:"
-extern const ZELPrefixSet kZELPrefixAll;       // "zel:", "eCommon:", "eFolio:", "eVolume:"
-extern const ZELPrefixSet kZELPrefixEFolio;    // "zel:", "eCommon:", "eFolio:"
-extern const ZELPrefixSet kZELPrefixEVolume;   // "zel:", "eCommon:", "eVolume:"
+extern ZELTOOLKIT_EXPORT const ZELPrefixSet kZELPrefixZel;       // "zel:"
+extern ZELTOOLKIT_EXPORT const ZELPrefixSet kZELPrefixAll;       // "zel:", "eCommon:", "eFolio:", "eVolume:"
+extern ZELTOOLKIT_EXPORT const ZELPrefixSet kZELPrefixEFolio;    // "zel:", "eCommon:", "eFolio:"
+extern ZELTOOLKIT_EXPORT const ZELPrefixSet kZELPrefixEVolume;   // "zel:", "eCommon:", "eVolume:"
 
-bool zelStrEqual(const char* a, const char* b);
+ZELTOOLKIT_EXPORT bool zelStrEqual(const char* a, const char* b);
 
 // The name without the first prefix of the set that it starts with.
-const char* zelLocalName(const char* name, const ZELPrefixSet& prefixes);
+ZELTOOLKIT_EXPORT const char* zelLocalName(const char* name, const ZELPrefixSet& prefixes);
 // True when the name, without a prefix of the set, is exactly `local`.
-bool zelNameIs(const char* name, const char* local, const ZELPrefixSet& prefixes);
+ZELTOOLKIT_EXPORT bool zelNameIs(const char* name, const char* local, const ZELPrefixSet& prefixes);
 
 // Walks an attribute list and hands each attribute whose local name is in
 // `names` to `take(index, value)`, once per name: later duplicates are
@@ -53,13 +55,13 @@ void zelForEachFirstAttribute(ZELAttributeList attributes, const ZELPrefixSet& p
 
 // Attribute value conversions. Values are hostile text: numbers out of
 // range are clamped, lists take at most the parts the record holds.
-bool zelParseBool(const char* value);            // true for '1', 'T', 'Y', 't', 'y'
-int32_t zelParseInt(const char* value);          // decimal, clamped to 32 bits
-double zelParseDouble(const char* value);        // the core library's conversion
+ZELTOOLKIT_EXPORT bool zelParseBool(const char* value);            // true for '1', 'T', 'Y', 't', 'y'
+ZELTOOLKIT_EXPORT int32_t zelParseInt(const char* value);          // decimal, clamped to 32 bits
+ZELTOOLKIT_EXPORT double zelParseDouble(const char* value);        // the core library's conversion
 // Fills up to `count` numbers from space-separated text; parts beyond
 // `count` are ignored, missing parts leave their slots unchanged.
-size_t zelParseDoubleList(const char* value, double* out, size_t count);
+ZELTOOLKIT_EXPORT size_t zelParseDoubleList(const char* value, double* out, size_t count);
 // "R G B" as 0x00RRGGBB, each part cut to its low byte.
-uint32_t zelParseColor(const char* value);
+ZELTOOLKIT_EXPORT uint32_t zelParseColor(const char* value);
 
 } // namespace ZELToolkit

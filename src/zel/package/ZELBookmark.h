@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <vector>
 
 #include "zel/package/ZELXMLBuildable.h"
@@ -9,7 +11,7 @@
 namespace ZELToolkit {
 
 // A named link with child bookmarks, which it owns.
-class ZELBookmark : public ZELXMLBuildable, public ZELXMLSerializable {
+class ZELTOOLKIT_EXPORT ZELBookmark : public ZELXMLBuildable, public ZELXMLSerializable {
 public:
     // Trees read from documents are cut at this depth, which bounds every
     // walk over them.

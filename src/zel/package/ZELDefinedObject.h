@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -12,7 +14,7 @@ namespace ZELToolkit {
 
 // An object of an object definition document, with its properties and the
 // property sets it uses.
-class ZELDefinedObject : public ZELXMLBuildable,
+class ZELTOOLKIT_EXPORT ZELDefinedObject : public ZELXMLBuildable,
                          public ZELXMLSerializable,
                          public ZELPropertyContainer {
 public:
@@ -41,7 +43,7 @@ protected:
 };
 
 // A placement of a defined object in its document.
-class ZELDefinedObjectInstance : public ZELDefinedObject {
+class ZELTOOLKIT_EXPORT ZELDefinedObjectInstance : public ZELDefinedObject {
 public:
     // `sequence` is the instance's position in its document, from 1.
     explicit ZELDefinedObjectInstance(int32_t sequence) : m_sequence(sequence) {}

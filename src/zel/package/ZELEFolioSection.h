@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <cstdint>
 
 #include "zel/package/ZELSection.h"
@@ -9,11 +11,11 @@ namespace ZELToolkit {
 
 class ZELPaper;
 
-extern const char16_t kZELEFolioType[];  // "com.kestrane.zel.eFolio"
+extern ZELTOOLKIT_EXPORT const char16_t kZELEFolioType[];  // "com.kestrane.zel.eFolio"
 
 // A sheet: a page with paper, color and its graphics. Reads its own
 // descriptor ("Page").
-class ZELEFolioSection : public ZELSection, public ZELEFolioSectionDescriptorReader {
+class ZELTOOLKIT_EXPORT ZELEFolioSection : public ZELSection, public ZELEFolioSectionDescriptorReader {
 public:
     class Factory : public ZELSection::Factory {
     public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include "zel/package/ZELSection.h"
 #include "zel/package/reader/ZELSectionDescriptorReader.h"
 
@@ -7,11 +9,11 @@ namespace ZELToolkit {
 
 class ZELUnits;
 
-extern const char16_t kZELEVolumeType[];  // "com.kestrane.zel.eVolume"
+extern ZELTOOLKIT_EXPORT const char16_t kZELEVolumeType[];  // "com.kestrane.zel.eVolume"
 
 // A model: a space with its unit system and graphics. Reads its own
 // descriptor ("Space").
-class ZELEVolumeSection : public ZELSection, public ZELEVolumeSectionDescriptorReader {
+class ZELTOOLKIT_EXPORT ZELEVolumeSection : public ZELSection, public ZELEVolumeSectionDescriptorReader {
 public:
     class Factory : public ZELSection::Factory {
     public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <cstdint>
 
 #include "zel/package/ZELResource.h"
@@ -7,7 +9,7 @@
 namespace ZELToolkit {
 
 // An embedded font.
-class ZELFontResource : public ZELResource {
+class ZELTOOLKIT_EXPORT ZELFontResource : public ZELResource {
 public:
     enum Privilege { kPreviewPrint = 1, kEditable = 2, kInstallable = 3, kNoEmbedding = 4 };
     enum CharacterCode { kUnicode = 1, kSymbol = 2, kGlyphIndex = 3 };

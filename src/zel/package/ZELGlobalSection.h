@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include "zel/package/ZELSection.h"
 #include "zel/package/reader/ZELSectionDescriptorReader.h"
 
@@ -9,7 +11,7 @@ class ZELBookmark;
 
 // Package-wide material of one kind of content: properties, resources and
 // a bookmark tree. Reads its own descriptor.
-class ZELGlobalSection : public ZELSection, public ZELGlobalSectionDescriptorReader {
+class ZELTOOLKIT_EXPORT ZELGlobalSection : public ZELSection, public ZELGlobalSectionDescriptorReader {
 public:
     class Factory : public ZELSection::Factory {
     public:
@@ -50,10 +52,10 @@ private:
     ZELBookmark* m_rootBookmark = nullptr;
 };
 
-extern const char16_t kZELEFolioGlobalType[];   // "com.kestrane.zel.eFolioGlobal"
-extern const char16_t kZELEVolumeGlobalType[];  // "com.kestrane.zel.eVolumeGlobal"
+extern ZELTOOLKIT_EXPORT const char16_t kZELEFolioGlobalType[];   // "com.kestrane.zel.eFolioGlobal"
+extern ZELTOOLKIT_EXPORT const char16_t kZELEVolumeGlobalType[];  // "com.kestrane.zel.eVolumeGlobal"
 
-class ZELEFolioGlobalSection : public ZELGlobalSection {
+class ZELTOOLKIT_EXPORT ZELEFolioGlobalSection : public ZELGlobalSection {
 public:
     class Factory : public ZELGlobalSection::Factory {
     public:
@@ -68,7 +70,7 @@ public:
     void serializeXML(ZELXMLSerializer& serializer, int flags) override;
 };
 
-class ZELEVolumeGlobalSection : public ZELGlobalSection {
+class ZELTOOLKIT_EXPORT ZELEVolumeGlobalSection : public ZELGlobalSection {
 public:
     class Factory : public ZELGlobalSection::Factory {
     public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <cstdint>
 
 #include "zel/package/ZELResource.h"
@@ -7,7 +9,7 @@
 namespace ZELToolkit {
 
 // A page or model graphic placed in its section.
-class ZELGraphicResource : public ZELResource {
+class ZELTOOLKIT_EXPORT ZELGraphicResource : public ZELResource {
 public:
     enum Orientation { kNone = 0, kInSync = 1, kDifferent = 2, kDecoupled = 3 };
 
@@ -46,7 +48,7 @@ protected:
 };
 
 // A raster image, possibly scanned.
-class ZELImageResource : public ZELGraphicResource {
+class ZELTOOLKIT_EXPORT ZELImageResource : public ZELGraphicResource {
 public:
     explicit ZELImageResource(ZELPackageReader* reader);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include "zel/package/ZELXMLBuildable.h"
 #include "zel/package/ZELXMLSerializable.h"
 #include "zelcore/ZELString.h"
@@ -7,7 +9,7 @@
 namespace ZELToolkit {
 
 // A kind of viewer that can show the package.
-class ZELInterface : public ZELXMLBuildable, public ZELXMLSerializable {
+class ZELTOOLKIT_EXPORT ZELInterface : public ZELXMLBuildable, public ZELXMLSerializable {
 public:
     ZELInterface() = default;
     ZELInterface(const ZELCore::ZELString& name, const ZELCore::ZELString& href,
@@ -28,9 +30,9 @@ private:
 };
 
 // The document interfaces contributed by the two content section kinds.
-extern const char16_t kZELEFolioInterfaceId[];   // "4E27B19C-83A5-4D6F-9C02-B5E1F7A3D860"
-extern const char16_t kZELEVolumeInterfaceId[];  // "9B06E4F3-2C58-4A17-BD39-E0F6A2C8571D"
+extern ZELTOOLKIT_EXPORT const char16_t kZELEFolioInterfaceId[];   // "4E27B19C-83A5-4D6F-9C02-B5E1F7A3D860"
+extern ZELTOOLKIT_EXPORT const char16_t kZELEVolumeInterfaceId[];  // "9B06E4F3-2C58-4A17-BD39-E0F6A2C8571D"
 // The viewer page both interfaces point at.
-extern const char16_t kZELViewerAddress[];
+extern ZELTOOLKIT_EXPORT const char16_t kZELViewerAddress[];
 
 } // namespace ZELToolkit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <map>
 #include <vector>
 
@@ -19,7 +21,7 @@ class ZELSection;
 // interfaces, package properties and sections. A manifest made for reading
 // is filled by the package reader; it owns the interfaces and the sections
 // it accepted without an owner.
-class ZELManifest : public ZELManifestReader,
+class ZELTOOLKIT_EXPORT ZELManifest : public ZELManifestReader,
                     public ZELXMLSerializable,
                     public ZELPropertyContainer {
 public:

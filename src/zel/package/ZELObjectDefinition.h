@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <map>
 #include <vector>
 
@@ -15,7 +17,7 @@ class ZELProperty;
 
 // One or more object definition documents in memory: property sets,
 // defined objects and instances by identifier. Owns everything in it.
-class ZELObjectDefinition : public ZELObjectDefinitionReader {
+class ZELTOOLKIT_EXPORT ZELObjectDefinition : public ZELObjectDefinitionReader {
 public:
     struct _tPropertySet {
         ~_tPropertySet();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <cstdint>
 
 #include "zel/package/ZELXMLBuildable.h"
@@ -8,7 +10,7 @@
 namespace ZELToolkit {
 
 // The sheet of an eFolio page: size, color, clip and units.
-class ZELPaper : public ZELXMLBuildable, public ZELXMLSerializable {
+class ZELTOOLKIT_EXPORT ZELPaper : public ZELXMLBuildable, public ZELXMLSerializable {
 public:
     enum Units { kMillimeters = 0, kInches = 1, kUnset = 2 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include "zel/package/ZELXMLBuildable.h"
 #include "zel/package/ZELXMLSerializable.h"
 #include "zelcore/ZELOwnership.h"
@@ -9,7 +11,7 @@ namespace ZELToolkit {
 
 // One named text value with a category, a type and units. Category and
 // name are its key in a property container.
-class ZELProperty : public ZELXMLBuildable, public ZELXMLSerializable, public ZELCore::ZELOwnable {
+class ZELTOOLKIT_EXPORT ZELProperty : public ZELXMLBuildable, public ZELXMLSerializable, public ZELCore::ZELOwnable {
 public:
     ZELProperty() = default;
     ZELProperty(const ZELCore::ZELString& name, const ZELCore::ZELString& value,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <map>
 #include <vector>
 
@@ -14,7 +16,7 @@ class ZELProperty;
 
 // A keyed set of properties (by category, then name) that owns them, and
 // the property containers it holds (owned) or refers to (not owned).
-class ZELPropertyContainer : public ZELCore::ZELOwner {
+class ZELTOOLKIT_EXPORT ZELPropertyContainer : public ZELCore::ZELOwner {
 public:
     // Key: the property's name.
     using PropertyIterator = ZELCore::ZELKVIterator<ZELCore::ZELString, ZELProperty*>;

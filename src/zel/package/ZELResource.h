@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <cstdint>
 
 #include "zel/package/ZELPropertyContainer.h"
@@ -17,7 +19,7 @@ class ZELPackageReader;
 // One part of a section: an archive entry with a role, a MIME type and
 // properties of its own. A resource read from a package streams its bytes
 // from the package reader, which must outlive it.
-class ZELResource : public ZELXMLBuildable,
+class ZELTOOLKIT_EXPORT ZELResource : public ZELXMLBuildable,
                     public ZELXMLSerializable,
                     public ZELPropertyContainer,
                     public ZELCore::ZELOwnable {
@@ -78,10 +80,10 @@ protected:
 
 // The role names resources are compared with.
 namespace ZELRole {
-extern const char16_t kDescriptor[];
-extern const char16_t kThumbnail[];
-extern const char16_t kObjectDefinition[];
-extern const char16_t kMarkupObjectDefinition[];
+extern ZELTOOLKIT_EXPORT const char16_t kDescriptor[];
+extern ZELTOOLKIT_EXPORT const char16_t kThumbnail[];
+extern ZELTOOLKIT_EXPORT const char16_t kObjectDefinition[];
+extern ZELTOOLKIT_EXPORT const char16_t kMarkupObjectDefinition[];
 } // namespace ZELRole
 
 } // namespace ZELToolkit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <map>
 #include <vector>
 
@@ -15,7 +17,7 @@ class ZELResource;
 
 // The resources of a section, indexed by href, objectId, role and MIME
 // type, with parent links. One resource per href.
-class ZELResourceContainer : public ZELCore::ZELOwner {
+class ZELTOOLKIT_EXPORT ZELResourceContainer : public ZELCore::ZELOwner {
 public:
     // Iterates a snapshot of resources taken when the iterator was made.
     class ResourceIterator : public ZELCore::ZELIterator<ZELResource*> {

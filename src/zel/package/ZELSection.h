@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <vector>
 
 #include "zel/package/ZELPropertyContainer.h"
@@ -25,7 +27,7 @@ class ZELXMLCallback;
 // with the resources and properties that make it up. Its element builder
 // is the one its descriptor is read with: a resource read from the
 // descriptor replaces the one of the same href listed by the manifest.
-class ZELSection : public ZELXMLBuildable,
+class ZELTOOLKIT_EXPORT ZELSection : public ZELXMLBuildable,
                    public ZELXMLSerializable,
                    public ZELCore::ZELOwnable,
                    public ZELResourceContainer,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <map>
 
 #include "zel/package/ZELSection.h"
@@ -12,7 +14,7 @@ class ZELPackageReader;
 
 // Turns a manifest Section element into a section of the kind registered
 // for its type; types without a factory become plain sections.
-class ZELSectionBuilder {
+class ZELTOOLKIT_EXPORT ZELSectionBuilder {
 public:
     ZELSectionBuilder() = default;
     ZELSectionBuilder(const ZELSectionBuilder&) = delete;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include "zel/package/ZELXMLBuildable.h"
 #include "zel/package/ZELXMLSerializable.h"
 #include "zelcore/ZELString.h"
@@ -7,7 +9,7 @@
 namespace ZELToolkit {
 
 // Where a section's content came from.
-class ZELSource : public ZELXMLBuildable, public ZELXMLSerializable {
+class ZELTOOLKIT_EXPORT ZELSource : public ZELXMLBuildable, public ZELXMLSerializable {
 public:
     ZELSource() = default;
     ZELSource(const ZELSource& other) = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include "zel/package/ZELXMLBuildable.h"
 #include "zel/package/ZELXMLSerializable.h"
 #include "zelcore/ZELString.h"
@@ -7,7 +9,7 @@
 namespace ZELToolkit {
 
 // The unit system of an eVolume space.
-class ZELUnits : public ZELXMLBuildable, public ZELXMLSerializable {
+class ZELTOOLKIT_EXPORT ZELUnits : public ZELXMLBuildable, public ZELXMLSerializable {
 public:
     ZELUnits() = default;
     ZELUnits(const ZELUnits& other) = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 namespace ZELToolkit {
 
 // An element's attributes as the XML parser delivers them: name/value pairs
@@ -7,7 +9,7 @@ namespace ZELToolkit {
 using ZELAttributeList = const char* const*;
 
 // A model object that can be built from the attributes of one element.
-class ZELXMLBuildable {
+class ZELTOOLKIT_EXPORT ZELXMLBuildable {
 public:
     virtual ~ZELXMLBuildable() = default;
     // An empty list changes nothing; each recognised attribute is taken at

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include "zelcore/ZELString.h"
 
 namespace ZELToolkit {
@@ -18,7 +20,7 @@ enum ZELSerializeFlags : int {
 
 // Base of every object that writes itself as XML. Writing is added by the
 // package writer; objects that cannot write yet raise "not implemented".
-class ZELXMLSerializable {
+class ZELTOOLKIT_EXPORT ZELXMLSerializable {
 public:
     virtual ~ZELXMLSerializable() = default;
     virtual void serializeXML(ZELXMLSerializer& serializer, int flags);

@@ -119,7 +119,7 @@ NameIndex ArchiveReader::buildIndex() const
             badArchive("Central directory record runs past the directory");
         std::string_view stored(reinterpret_cast<const char*>(&directory[offset + kCentralHeaderSize]),
                                 header.nameLength);
-        entries.push_back({normalizeEntryName(stored), number, uint32_t(offset)});
+        entries.push_back({normalizeEntryName(stored), std::string(stored), number, uint32_t(offset)});
         offset += header.recordSize();
     }
     NameIndex index;
@@ -157,10 +157,13 @@ std::optional<EntryInfo> ArchiveReader::find(std::string_view wantedName) const
 {
     if (end_.totalEntries == 0)
         return std::nullopt;
-    const std::string wanted = normalizeEntryName(wantedName);
-    const NameIndex::Entry* hit = index().find(wanted);
+    const NameIndex::Match match = index().lookup(wantedName);
+    const NameIndex::Entry* hit = match.entry;
     if (!hit)
         return std::nullopt;
+    if (match.other)
+        throw ZipError(ZipErrorKind::Ambiguous, "name '" + std::string(wantedName) + "' matches both '" +
+                                                    hit->stored + "' and '" + match.other->stored + "'");
     EntryInfo info = entryAt(hit->centralOffset, hit->number);
     // The index was built from this directory; a record that no longer
     // carries the indexed name means the file changed underneath us.

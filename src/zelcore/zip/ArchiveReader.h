@@ -41,8 +41,9 @@ public:
     ByteSource& source() const { return source_; }
 
     std::optional<EntryInfo> firstEntry() const;
-    // Looks up a wanted name (normalised here): exact match first, then one
-    // that differs only in letter case.
+    // Looks up a wanted name: the entry stored under exactly those bytes,
+    // else a looser match (see NameIndex); throws ZipError (Ambiguous) when
+    // two different entries match loosely.
     std::optional<EntryInfo> find(std::string_view wantedName) const;
     // Reads the central record at `centralOffset` (relative to the central
     // directory); throws ZipError (BadArchive) if it does not fit.

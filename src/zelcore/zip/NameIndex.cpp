@@ -54,19 +54,37 @@ void NameIndex::build(std::vector<Entry> entries)
     built_ = true;
 }
 
-const NameIndex::Entry* NameIndex::find(std::string_view name) const
+NameIndex::Match NameIndex::lookup(std::string_view wanted) const
 {
-    auto lo = std::lower_bound(entries_.begin(), entries_.end(), name,
+    const std::string name = normalizeEntryName(wanted);
+    Match match;
+    auto lo = std::lower_bound(entries_.begin(), entries_.end(), std::string_view(name),
                                [](const Entry& e, std::string_view n) { return compareFolded(e.name, n) < 0; });
-    auto hi = std::upper_bound(lo, entries_.end(), name,
+    auto hi = std::upper_bound(lo, entries_.end(), std::string_view(name),
                                [](std::string_view n, const Entry& e) { return compareFolded(n, e.name) < 0; });
-    if (lo == hi)
-        return nullptr;
-    auto exact = std::lower_bound(lo, hi, name, [](const Entry& e, std::string_view n) { return e.name < n; });
-    if (exact != hi && exact->name == name)
-        return &*exact;
-    // Only case variants: the one first in the central directory.
-    return &*std::min_element(lo, hi, [](const Entry& a, const Entry& b) { return a.number < b.number; });
+    // The stored bytes themselves: the first such entry of the directory.
+    for (auto it = lo; it != hi; ++it)
+        if (it->stored == wanted && (!match.entry || it->number < match.entry->number))
+            match.entry = &*it;
+    if (match.entry)
+        return match;
+    // Looser steps; at each, entries stored under the very same bytes are one
+    // name (the first counts), different stored names are ambiguous.
+    auto looser = [&](auto matches) {
+        for (auto it = lo; it != hi; ++it) {
+            if (!matches(*it))
+                continue;
+            if (!match.entry || (it->stored == match.entry->stored && it->number < match.entry->number))
+                match.entry = &*it;
+            else if (it->stored != match.entry->stored && !match.other)
+                match.other = &*it;
+        }
+        return match.entry != nullptr;
+    };
+    if (looser([&](const Entry& e) { return e.name == name; }))
+        return match;
+    looser([](const Entry&) { return true; });
+    return match;
 }
 
 } // namespace zip

@@ -1,9 +1,15 @@
 #pragma once
+
+#include "zelcore/ZELCoreExport.h"
+
 // The sorted index of an archive's entry names. Names are normalised (leading
 // '/' and '\' dropped, '/' turned into '\') so that callers may use either
-// separator. Lookup prefers an exact match and falls back to one that differs
-// only in the case of ASCII letters: resource ids are case-sensitive, so two
-// entries can differ only in case and the exact one must win.
+// separator, and ASCII letter case may differ. Lookup takes the entry whose
+// stored bytes are the wanted name; only when there is none, a looser match:
+// first one equal after normalising, then one that differs only in letter
+// case. Where two different entries match at that looser step the lookup is
+// ambiguous: resource ids are case-sensitive and '/' and '\' may both be
+// stored, so guessing could hand out the bytes of another entry.
 
 #include <cstdint>
 #include <string>
@@ -13,15 +19,16 @@
 namespace ZELCore {
 namespace zip {
 
-std::string normalizeEntryName(std::string_view name);
+ZELCORE_EXPORT std::string normalizeEntryName(std::string_view name);
 
 // Compares with ASCII letters folded to lower case; <0, 0 or >0.
-int compareFolded(std::string_view a, std::string_view b);
+ZELCORE_EXPORT int compareFolded(std::string_view a, std::string_view b);
 
-class NameIndex {
+class ZELCORE_EXPORT NameIndex {
 public:
     struct Entry {
         std::string name; // normalised
+        std::string stored; // the bytes as stored
         uint32_t number = 0;
         uint32_t centralOffset = 0; // from the start of the central directory
     };
@@ -47,8 +54,12 @@ public:
     // be normalised).
     void build(std::vector<Entry> entries);
 
-    // `name` must be normalised. Null when no entry matches.
-    const Entry* find(std::string_view name) const;
+    struct Match {
+        const Entry* entry = nullptr;  // null when nothing matches
+        const Entry* other = nullptr;  // a second, different looser match: ambiguous
+    };
+    // `wanted` as the caller gave it; normalised here.
+    Match lookup(std::string_view wanted) const;
 
 private:
     std::vector<Entry> entries_;

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "zelcore/ZELCoreExport.h"
+
 // A ZEL package file being written: the 12-byte text header
 // "(ZEL Vmm.nn)" and then the ZIP archive, whose offsets count from the
 // start of the file, header included. Reading goes through the plain
@@ -11,7 +14,7 @@
 
 namespace ZELToolkit {
 
-class ZELPackageFileDescriptor : public ZELCore::ZELZipFileDescriptor {
+class ZELCORE_EXPORT ZELPackageFileDescriptor : public ZELCore::ZELZipFileDescriptor {
 public:
     ZELPackageFileDescriptor(const ZELCore::ZELFile& file, int32_t mode, uint16_t major, uint16_t minor);
 

@@ -38,13 +38,27 @@ void ZELUnzippingInputStream::open(const ZELString& name, const ZELString& passw
     closeEntry();
     if (!handle->find(name, kFunction))
         ZEL_THROW(ZELIOException, u"File not found in archive", kFunction);
+    openCurrent(password);
+}
+
+void ZELUnzippingInputStream::openCurrent(const ZELString& password)
+{
+    static const char* const kFunction = "ZELCore::ZELUnzippingInputStream::open";
+    std::shared_ptr<zip::ReadingHandle> handle = m_handle.lock();
+    if (!handle || !handle->current)
+        ZEL_THROW(ZELIOException, u"No archive open for unzipping", kFunction);
+    closeEntry();
     handle->closeEntry();
     try {
         handle->entry = std::make_unique<zip::EntryReader>(*handle->archive, *handle->current, password.toUTF8());
-    } catch (const zip::ZipError&) {
-        ZEL_THROW(ZELIOException, u"Failed to open archived file", kFunction);
-    } catch (const ZELException&) {
-        ZEL_THROW(ZELIOException, u"Failed to open archived file", kFunction);
+    } catch (const zip::ZipError& e) {
+        ZELString message(u"Failed to open archived file: ");
+        message += e.what();
+        throw ZELIOException(message, kFunction, ZEL_WFILE, __LINE__);
+    } catch (const ZELException& e) {
+        ZELString message(u"Failed to open archived file: ");
+        message += e.message();
+        throw ZELIOException(message, kFunction, ZEL_WFILE, __LINE__);
     }
     handle->entryOwner = this;
     m_available = uint32_t(handle->entry->uncompressedSize());
@@ -76,8 +90,9 @@ uint32_t ZELUnzippingInputStream::read(void* buffer, uint32_t bytes)
         produced = handle->entry->read(static_cast<uint8_t*>(buffer), bytes);
     } catch (const zip::ZipError& e) {
         zip::raiseZipError(e, kFunction, u"Internal zip library error occured");
-    } catch (const ZELException&) {
-        ZEL_THROW(ZELIOException, u"Internal zip library error occured", kFunction);
+    } catch (const ZELException& e) {
+        // The archive's own stream failed: its reason is the one to show.
+        throw ZELIOException(e.message(), kFunction, ZEL_WFILE, __LINE__);
     }
     m_available -= uint32_t(produced);
     return uint32_t(produced);

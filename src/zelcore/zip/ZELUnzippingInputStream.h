@@ -1,4 +1,7 @@
 #pragma once
+
+#include "zelcore/ZELCoreExport.h"
+
 // The bytes of one archive entry, decrypted and inflated. Created by
 // ZELZipFileDescriptor::unzip; the caller deletes it. Only one entry per
 // descriptor is open at a time: opening another closes this one, and later
@@ -18,7 +21,7 @@ namespace zip {
 struct ReadingHandle;
 }
 
-class ZELUnzippingInputStream : public ZELInputStream, public ZELCoreMemory {
+class ZELCORE_EXPORT ZELUnzippingInputStream : public ZELInputStream, public ZELCoreMemory {
 public:
     explicit ZELUnzippingInputStream(std::weak_ptr<zip::ReadingHandle> readingHandle);
     ZELUnzippingInputStream(const ZELUnzippingInputStream&) = delete;
@@ -27,6 +30,8 @@ public:
     ~ZELUnzippingInputStream() override;
 
     void open(const ZELString& name, const ZELString& password);
+    // Opens the entry the archive handle holds as current.
+    void openCurrent(const ZELString& password);
     // Hands the stream the descriptor it reads from; with `owns` it deletes
     // it (closing the archive) when it is deleted itself.
     void attachDescriptor(ZELZipFileDescriptor* descriptor, bool owns);

@@ -6,6 +6,7 @@
 #include "zelcore/zip/ZELZippingOutputStream.h"
 #include "zelcore/zip/ZipErrorMapping.h"
 #include "zelcore/zip/ZipHandles.h"
+#include "zelplatform/files.h"
 
 #include <memory>
 #include <new>
@@ -33,8 +34,11 @@ bool zip::ReadingHandle::find(const ZELString& name, const char* function)
             return false;
         current = std::move(found);
         return true;
-    } catch (const ZipError&) {
-        throw ZELInvalidTypeException(u"Bad zip file", function, ZEL_WFILE, __LINE__);
+    } catch (const ZipError& e) {
+        if (e.kind() == ZipErrorKind::Ambiguous)
+            throw ZELInvalidArgumentException(ZELString(e.what()), function, ZEL_WFILE, __LINE__);
+        throw ZELInvalidTypeException(ZELString(zip::badZipFileMessage(e).c_str()), function, ZEL_WFILE,
+                                      __LINE__);
     }
 }
 
@@ -90,7 +94,13 @@ void ZELZipFileDescriptor::openReading(ZELZipNameIndex& index)
             file->open();
         } catch (const ZELException&) {
             delete file;
-            ZEL_THROW(ZELIOException, u"Failed to open zip archive for unzipping", kFunction);
+            const std::string why = zelplatform::whyUnreadable(m_file.name().toUTF8());
+            ZELString message(u"Failed to open zip archive for unzipping");
+            if (!why.empty()) {
+                message += u": ";
+                message += why.c_str();
+            }
+            throw ZELIOException(message, kFunction, ZEL_WFILE, __LINE__);
         }
         stream->attach(file, true);
         handle->stream = stream;
@@ -101,9 +111,11 @@ void ZELZipFileDescriptor::openReading(ZELZipNameIndex& index)
         handle->current = handle->archive->firstEntry();
     } catch (const zip::ZipError& e) {
         if (e.kind() == zip::ZipErrorKind::BadArchive)
-            throw ZELInvalidTypeException(u"Bad zip file", m_source ? "unzLocal_OpenStream" : "unzLocal_OpenFile",
-                                          ZEL_WFILE, __LINE__);
-        ZEL_THROW(ZELIOException, u"Failed to open zip archive for unzipping", kFunction);
+            throw ZELInvalidTypeException(ZELString(zip::badZipFileMessage(e).c_str()),
+                                          m_source ? "unzLocal_OpenStream" : "unzLocal_OpenFile", ZEL_WFILE, __LINE__);
+        ZELString message(u"Failed to open zip archive for unzipping: ");
+        message += e.what();
+        throw ZELIOException(message, kFunction, ZEL_WFILE, __LINE__);
     } catch (const ZELException&) {
         ZEL_THROW(ZELIOException, u"Failed to open zip archive for unzipping", kFunction);
     }
@@ -122,7 +134,13 @@ void ZELZipFileDescriptor::_openWriting(const char* function, const char16_t* fa
         handle->sink = std::make_unique<zip::DescriptorSink>(*handle->file, uint64_t(position));
         handle->writer = std::make_unique<zip::ArchiveWriter>(*handle->sink);
     } catch (const ZELException&) {
-        throw ZELIOException(failureMessage, function, ZEL_WFILE, __LINE__);
+        ZELString message(failureMessage);
+        const std::string why = handle->file ? zelplatform::whyUncreatable(m_file.name().toUTF8()) : std::string();
+        if (!why.empty()) {
+            message += u": ";
+            message += why.c_str();
+        }
+        throw ZELIOException(message, function, ZEL_WFILE, __LINE__);
     } catch (const std::exception&) {
         throw ZELIOException(failureMessage, function, ZEL_WFILE, __LINE__);
     }
@@ -171,8 +189,8 @@ bool ZELZipFileDescriptor::locate(const ZELString& name)
         return false;
     try {
         handle.current = handle.archive->firstEntry();
-    } catch (const zip::ZipError&) {
-        ZEL_THROW(ZELInvalidTypeException, u"Bad zip file", kFunction);
+    } catch (const zip::ZipError& e) {
+        throw ZELInvalidTypeException(ZELString(zip::badZipFileMessage(e).c_str()), kFunction, ZEL_WFILE, __LINE__);
     }
     const bool encrypted = (handle.current->header.fields.flags & zip::kFlagEncrypted) != 0;
     m_firstEntryEncryption = encrypted ? FirstEntryEncrypted : FirstEntryPlain;
@@ -188,6 +206,56 @@ ZELUnzippingInputStream* ZELZipFileDescriptor::unzip(const ZELString& name, cons
         ZEL_THROW(ZELMemoryException, u"Failed to allocate unzipping reader stream", kFunction);
     std::unique_ptr<ZELUnzippingInputStream> owned(stream);  // freed if open throws
     owned->open(name, password);
+    return owned.release();
+}
+
+std::vector<ZELZipEntryDetails> ZELZipFileDescriptor::entries()
+{
+    static const char* const kFunction = "ZELCore::ZELZipFileDescriptor::entries";
+    zip::ReadingHandle& handle = requireReading(m_reading, kFunction);
+    std::vector<ZELZipEntryDetails> list;
+    try {
+        uint64_t offset = 0;
+        for (uint32_t number = 0; number < handle.archive->entryCount(); ++number) {
+            if (offset > UINT32_MAX)
+                throw zip::ZipError(zip::ZipErrorKind::BadArchive, "central directory is too large");
+            const zip::EntryInfo info = handle.archive->entryAt(uint32_t(offset), number);
+            ZELZipEntryDetails details;
+            details.number = number;
+            details.centralOffset = uint32_t(offset);
+            details.name = info.storedName;
+            details.versionMadeBy = info.header.versionMadeBy;
+            details.flags = info.header.fields.flags;
+            details.method = info.header.fields.method;
+            details.dosTime = info.header.fields.dosTime;
+            details.dosDate = info.header.fields.dosDate;
+            details.crc32 = info.header.fields.crc32;
+            details.compressedSize = info.header.fields.compressedSize;
+            details.uncompressedSize = info.header.fields.uncompressedSize;
+            details.externalAttributes = info.header.externalAttributes;
+            list.push_back(std::move(details));
+            offset += info.header.recordSize();
+        }
+    } catch (const zip::ZipError& e) {
+        throw ZELInvalidTypeException(ZELString(zip::badZipFileMessage(e).c_str()), kFunction, ZEL_WFILE, __LINE__);
+    }
+    return list;
+}
+
+ZELUnzippingInputStream* ZELZipFileDescriptor::unzip(const ZELZipEntryDetails& entry, const ZELString& password)
+{
+    static const char* const kFunction = "ZELCore::ZELZipFileDescriptor::unzip";
+    zip::ReadingHandle& handle = requireReading(m_reading, kFunction);
+    try {
+        handle.current = handle.archive->entryAt(entry.centralOffset, entry.number);
+    } catch (const zip::ZipError& e) {
+        throw ZELInvalidTypeException(ZELString(zip::badZipFileMessage(e).c_str()), kFunction, ZEL_WFILE, __LINE__);
+    }
+    auto* stream = new (std::nothrow) ZELUnzippingInputStream(m_reading);
+    if (!stream)
+        ZEL_THROW(ZELMemoryException, u"Failed to allocate unzipping reader stream", kFunction);
+    std::unique_ptr<ZELUnzippingInputStream> owned(stream);
+    owned->openCurrent(password);
     return owned.release();
 }
 

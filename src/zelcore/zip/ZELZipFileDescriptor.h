@@ -1,4 +1,7 @@
 #pragma once
+
+#include "zelcore/ZELCoreExport.h"
+
 // A ZIP archive on disk or in any input stream: read entry by entry through
 // unzipping streams, or written entry by entry through zipping streams. The
 // mode decides which: -2 reads, any other value writes with that deflate
@@ -12,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace ZELCore {
 
@@ -28,7 +33,7 @@ struct WritingHandle;
 // The sorted entry names of an archive, built on the first open for reading.
 // Copies share one index, so that later descriptors on the same archive can
 // be opened with it and skip reading the whole central directory again.
-class ZELZipNameIndex {
+class ZELCORE_EXPORT ZELZipNameIndex {
 public:
     ZELZipNameIndex() : m_index(std::make_shared<zip::NameIndex>()) {}
     bool built() const { return m_index->built(); }
@@ -39,7 +44,27 @@ private:
     std::shared_ptr<zip::NameIndex> m_index;
 };
 
-class ZELZipFileDescriptor : public ZELFileDescriptor, public ZELCoreMemory {
+// One entry of the central directory as stored, for listing and testing.
+struct ZELZipEntryDetails {
+    uint32_t number = 0;        // position in the central directory
+    uint32_t centralOffset = 0; // from the start of the central directory
+    std::string name;           // the stored bytes
+    uint16_t versionMadeBy = 0;
+    uint16_t flags = 0;
+    uint16_t method = 0;
+    uint16_t dosTime = 0;
+    uint16_t dosDate = 0;
+    uint32_t crc32 = 0;
+    uint32_t compressedSize = 0;
+    uint32_t uncompressedSize = 0;
+    uint32_t externalAttributes = 0;
+
+    bool encrypted() const { return (flags & 1) != 0; }
+    // Made on a Unix host with a file type of symbolic link.
+    bool symbolicLink() const { return (versionMadeBy >> 8) == 3 && ((externalAttributes >> 16) & 0170000) == 0120000; }
+};
+
+class ZELCORE_EXPORT ZELZipFileDescriptor : public ZELFileDescriptor, public ZELCoreMemory {
 public:
     static constexpr int32_t kReadMode = -2;
 
@@ -69,6 +94,12 @@ public:
     bool locate(const ZELString& name);
     // A new stream on the entry, owned by the caller.
     ZELUnzippingInputStream* unzip(const ZELString& name, const ZELString& password);
+    // Every entry in central-directory order (reading mode); raises
+    // ZELInvalidTypeException "Bad zip file: ..." for a damaged directory.
+    std::vector<ZELZipEntryDetails> entries();
+    // A new stream on one listed entry, even one whose name another entry
+    // shares; owned by the caller.
+    ZELUnzippingInputStream* unzip(const ZELZipEntryDetails& entry, const ZELString& password);
     // A new stream on a new entry, owned by the caller; starting it finishes
     // the entry written before.
     ZELZippingOutputStream* zip(const ZELString& name, const ZELString& password);

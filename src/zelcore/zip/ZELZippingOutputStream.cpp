@@ -47,8 +47,8 @@ void ZELZippingOutputStream::open(const ZELString& name, const ZELString& passwo
         if (e.kind() == zip::ZipErrorKind::FormatLimit)
             zip::raiseIOException(e.what(), kFunction);
         ZEL_THROW(ZELIOException, u"Failed to open new file in archive", kFunction);
-    } catch (const ZELException&) {
-        ZEL_THROW(ZELIOException, u"Failed to open new file in archive", kFunction);
+    } catch (const ZELException& e) {
+        throw ZELIOException(e.message(), kFunction, ZEL_WFILE, __LINE__);
     }
     handle->entryOwner = this;
     m_open = true;
@@ -70,8 +70,9 @@ uint32_t ZELZippingOutputStream::write(const void* buffer, uint32_t bytes)
         handle->writer->write(static_cast<const uint8_t*>(buffer), bytes);
     } catch (const zip::ZipError& e) {
         zip::raiseZipError(e, kFunction, u"Failed to deflate bytes");
-    } catch (const ZELException&) {
-        ZEL_THROW(ZELIOException, u"Failed to deflate bytes", kFunction);
+    } catch (const ZELException& e) {
+        // The file under the archive failed: its reason is the one to show.
+        throw ZELIOException(e.message(), kFunction, ZEL_WFILE, __LINE__);
     }
     return bytes;
 }

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "zelcore/ZELCoreExport.h"
+
 // A new archive entry being written: the bytes are deflated, and encrypted
 // when a password was given. Created by ZELZipFileDescriptor::zip; the caller
 // deletes it, which finishes the entry. Starting another entry on the same
@@ -16,7 +19,7 @@ namespace zip {
 struct WritingHandle;
 }
 
-class ZELZippingOutputStream : public ZELOutputStream, public ZELCoreMemory {
+class ZELCORE_EXPORT ZELZippingOutputStream : public ZELOutputStream, public ZELCoreMemory {
 public:
     ZELZippingOutputStream(std::weak_ptr<zip::WritingHandle> writingHandle, int32_t level);
     ZELZippingOutputStream(const ZELZippingOutputStream&) = delete;

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "zelcore/ZELCoreExport.h"
+
 // The archive format layer reports failures with one exception type whose
 // kind tells the descriptor and stream classes which library exception and
 // message to raise. The detail text names the entry and the fact that was
@@ -20,10 +23,11 @@ enum class ZipErrorKind {
     TooLong,        // the entry inflates past its declared size
     FormatLimit,    // what is being written does not fit the 32-bit format
     Io,             // the byte source or sink failed
+    Ambiguous,      // a name matches two different entries loosely
     Internal        // the compression library failed unexpectedly
 };
 
-class ZipError : public std::runtime_error {
+class ZELCORE_EXPORT ZipError : public std::runtime_error {
 public:
     ZipError(ZipErrorKind kind, const std::string& detail)
         : std::runtime_error(detail), kind_(kind) {}

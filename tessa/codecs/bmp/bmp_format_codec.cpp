@@ -63,8 +63,8 @@ bool BmpFormatCodec::canWrite(const DataModel& model, int32_t width, int32_t hei
 }
 
 ReadImageFileInterface* BmpFormatCodec::openForRead(const FileSpecifier& file,
-                                                    CompanionFileLocator*) const {
-  return openForRead(file);
+                                                    CompanionFileLocator* locator) const {
+  return new BmpReadFile(this, file, locator);
 }
 
 ReadImageFileInterface* BmpFormatCodec::openForRead(const FileSpecifier& file) const {

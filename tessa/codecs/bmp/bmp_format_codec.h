@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // The BMP codec: device-independent bitmap files, read at 1, 2, 4, 8,
 // 16 (5-5-5 or bit fields), 24 and 32 bits, written at 1, 2, 4, 8, 24
 // and 32 bits.
@@ -7,7 +10,7 @@
 
 #include "tessa/codec/format_codec.h"
 
-class BmpFormatCodec : public Tessa::ImageFormatCodec {
+class TESSA_EXPORT BmpFormatCodec : public Tessa::ImageFormatCodec {
  public:
   void getVersion(int32_t& major, int32_t& minor, int32_t& build) const override;
   int32_t capabilities() const override;
@@ -33,4 +36,4 @@ class BmpFormatCodec : public Tessa::ImageFormatCodec {
   Tessa::IdentifyResult identify(const Tessa::FileSpecifier& file, std::string& reason) const;
 };
 
-class BmpFormatCodecApiVersion : public Tessa::FormatCodecApiVersion {};
+class TESSA_EXPORT BmpFormatCodecApiVersion : public Tessa::FormatCodecApiVersion {};

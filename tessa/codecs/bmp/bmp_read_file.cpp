@@ -6,15 +6,24 @@
 #include "tessa/codecs/bmp/bmp_format_codec.h"
 #include "tessa/codecs/bmp/bmp_properties.h"
 #include "tessa/codecs/bmp/bmp_row_iterators.h"
+#include "tessa/correlation/correlation.h"
 #include "tessa/model/color_value.h"
 #include "tessa/model/data_type.h"
 
 using namespace Tessa;
 
-BmpReadFile::BmpReadFile(const BmpFormatCodec* codec, const FileSpecifier& file)
+BmpReadFile::BmpReadFile(const BmpFormatCodec* codec, const FileSpecifier& file, CompanionFileLocator* locator)
     : codec_(codec), file_(file), reader_(std::make_shared<ImageFileReader>()) {
-  if (!reader_->open(file_)) reader_.reset();
+  if (!reader_->open(file_)) {
+    reader_.reset();
+    return;
+  }
+  correlations_.reset(
+      new CorrelationPropertySetIterator(CorrelationPropertySetIterator::kReading, codec, file_, locator));
+  if (correlations_->count() == 0) correlations_.reset();
 }
+
+BmpReadFile::~BmpReadFile() = default;
 
 ImageFormatCodec* BmpReadFile::codec() const { return const_cast<BmpFormatCodec*>(codec_); }
 
@@ -22,14 +31,24 @@ int32_t BmpReadFile::numFrames() const { return reader_ ? 1 : 0; }
 
 ReadImageFileFrameInterface* BmpReadFile::openFrame(int32_t index) {
   if (!reader_ || index != 0) return nullptr;
-  return BmpReadFileFrame::open(reader_);
+  return BmpReadFileFrame::open(reader_, correlations_.get());
 }
 
-BmpReadFileFrame* BmpReadFileFrame::open(std::shared_ptr<const ImageFileReader> file) {
+BmpReadFileFrame* BmpReadFileFrame::open(std::shared_ptr<const ImageFileReader> file,
+                                         CorrelationPropertySetIterator* correlations) {
   BmpHeader header;
   const IdentifyResult result = readBmpHeader(*file, header).result;
   if (result != kReadable && result != kTruncated) return nullptr;
-  return new BmpReadFileFrame(std::move(file), header);
+  auto* frame = new BmpReadFileFrame(std::move(file), header);
+  if (correlations) {
+    frame->correlations_ = correlations;
+    // Pixels per metre are a hundred times pixels per centimetre.
+    correlations->readAll(header.height, header.width, header.xPixelsPerMetre * 0.01,
+                          header.yPixelsPerMetre * 0.01,
+                          header.resolutionKnown() ? FormatCodecExternalCorrelation::kDensityPerCentimetre
+                                                   : FormatCodecExternalCorrelation::kDensityNoUnit);
+  }
+  return frame;
 }
 
 BmpReadFileFrame::BmpReadFileFrame(std::shared_ptr<const ImageFileReader> file, const BmpHeader& header)
@@ -114,16 +133,19 @@ void BmpReadFileFrame::getPalette(int32_t count, uint8_t* triples) const {
 }
 
 RowIteratorInterface* BmpReadFileFrame::createRowIterator(const DataModel&) {
+  BmpRowIteratorUC* rows = nullptr;
   switch (header_.bitCount) {
-    case 1: return new BmpRowIterator_1_1(file_, header_, invertBits_);
+    case 1: rows = new BmpRowIterator_1_1(file_, header_, invertBits_); break;
     case 2:
-    case 4: return new BmpRowIterator_4_8(file_, header_, colourKind_ == kColourGray);
-    case 8: return new BmpRowIterator_8_8(file_, header_);
-    case 16: return new BmpRowIterator_bf16_32(file_, header_, masks_);
-    case 24: return new BmpRowIterator_24_32(file_, header_);
-    case 32: return new BmpRowIterator_32_32(file_, header_);
+    case 4: rows = new BmpRowIterator_4_8(file_, header_, colourKind_ == kColourGray); break;
+    case 8: rows = new BmpRowIterator_8_8(file_, header_); break;
+    case 16: rows = new BmpRowIterator_bf16_32(file_, header_, masks_); break;
+    case 24: rows = new BmpRowIterator_24_32(file_, header_); break;
+    case 32: rows = new BmpRowIterator_32_32(file_, header_); break;
     default: return nullptr;
   }
+  rows->reportDamageTo(damage_);
+  return rows;
 }
 
 FormatCodecPropertyInterface* BmpReadFileFrame::density() const {
@@ -134,6 +156,7 @@ FormatCodecPropertyInterface* BmpReadFileFrame::density() const {
 FormatCodecPropertySetIterator* BmpReadFileFrame::properties() const {
   auto* set = new BmpPropertySetIterator();
   if (FormatCodecPropertyInterface* d = density()) set->adopt(d);
+  if (correlations_) correlations_->addValidTo(*set);
   return set;
 }
 
@@ -142,5 +165,9 @@ FormatCodecPropertyInterface* BmpReadFileFrame::property(const StringBuffer& nam
 }
 
 FormatCodecPropertyInterface* BmpReadFileFrame::property(int32_t type) const {
+  if (type == kPropertyCorrelation) {
+    FormatCodecCorrelation* c = correlations_ ? correlations_->firstValid() : nullptr;
+    return c ? c->clone() : nullptr;
+  }
   return type == kPropertyDensity ? density() : nullptr;
 }

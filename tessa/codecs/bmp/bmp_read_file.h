@@ -5,15 +5,24 @@
 #include <cstdint>
 #include <memory>
 
+#include "tessa/codec/decode_damage.h"
 #include "tessa/codec/file_reader.h"
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codecs/bmp/bmp_header.h"
 
 class BmpFormatCodec;
 
+namespace Tessa {
+class CompanionFileLocator;
+class CorrelationPropertySetIterator;
+}  // namespace Tessa
+
 class BmpReadFile : public Tessa::ReadImageFileInterface {
  public:
-  BmpReadFile(const BmpFormatCodec* codec, const Tessa::FileSpecifier& file);
+  // Companion files are found beside the file, or through `locator`.
+  BmpReadFile(const BmpFormatCodec* codec, const Tessa::FileSpecifier& file,
+              Tessa::CompanionFileLocator* locator = nullptr);
+  ~BmpReadFile() override;
   Tessa::ImageFormatCodec* codec() const override;
   const Tessa::FileSpecifier& fileSpecifier() const override { return file_; }
   int32_t numFrames() const override;
@@ -24,12 +33,16 @@ class BmpReadFile : public Tessa::ReadImageFileInterface {
   const BmpFormatCodec* codec_;
   Tessa::FileSpecifier file_;
   std::shared_ptr<Tessa::ImageFileReader> reader_;
+  std::unique_ptr<Tessa::CorrelationPropertySetIterator> correlations_;
 };
 
-class BmpReadFileFrame : public Tessa::ReadImageFileFrameInterface {
+class BmpReadFileFrame : public Tessa::ReadImageFileFrameInterface, public Tessa::DecodeDamageInterface {
  public:
   // Null when the header does not pass the checks of identification.
-  static BmpReadFileFrame* open(std::shared_ptr<const Tessa::ImageFileReader> file);
+  // `correlations` (owned by the read file, may be null) are told the
+  // image size and density and read.
+  static BmpReadFileFrame* open(std::shared_ptr<const Tessa::ImageFileReader> file,
+                                Tessa::CorrelationPropertySetIterator* correlations = nullptr);
 
   bool supportsAccess(int32_t mode) const override;
   int32_t frameSpecificValue() const override { return 1; }
@@ -44,6 +57,8 @@ class BmpReadFileFrame : public Tessa::ReadImageFileFrameInterface {
   Tessa::FormatCodecPropertySetIterator* properties() const override;
   Tessa::FormatCodecPropertyInterface* property(const Tessa::StringBuffer& name) const override;
   Tessa::FormatCodecPropertyInterface* property(int32_t type) const override;
+
+  const Tessa::DecodeDamage& decodeDamage() const override { return *damage_; }
 
   const BmpHeader& header() const { return header_; }
   bool invertsBits() const { return invertBits_; }
@@ -63,4 +78,6 @@ class BmpReadFileFrame : public Tessa::ReadImageFileFrameInterface {
   uint8_t table_[3 * 256] = {};  // red, green, blue triples
   int32_t colourKind_ = 0;
   int32_t dataType_ = 0;
+  Tessa::CorrelationPropertySetIterator* correlations_ = nullptr;
+  std::shared_ptr<Tessa::DecodeDamage> damage_ = std::make_shared<Tessa::DecodeDamage>();
 };

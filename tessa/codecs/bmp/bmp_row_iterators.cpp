@@ -67,7 +67,8 @@ void BmpRowIteratorUC::readCurrentRow() {
   const int64_t offset =
       pixelOffset_ + storedRow * stride_ + int64_t(region_.firstColumn()) * bitCount_ / 8;
   // A short file leaves the rest of the row zero (black).
-  readAvailable(*file_, offset, stored_.data(), static_cast<int64_t>(stored_.size()));
+  const int64_t got = readAvailable(*file_, offset, stored_.data(), static_cast<int64_t>(stored_.size()));
+  if (got < static_cast<int64_t>(stored_.size()) && damage_) damage_->lose(storedRow);
   convert(stored_.data(), region_.firstColumn(), region_.numColumns(), row_.data());
 }
 

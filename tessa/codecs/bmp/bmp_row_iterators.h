@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "tessa/codec/decode_damage.h"
 #include "tessa/codec/file_reader.h"
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codecs/bmp/bmp_header.h"
@@ -27,6 +28,8 @@ class BmpRowIteratorUC : public Tessa::SubRegionRowIteratorInterface {
   void getFirst(int32_t& row, int32_t& column) const override;
   void setLast(int32_t row, int32_t column) override { region_.setLast(row, column); }
   void getLast(int32_t& row, int32_t& column) const override;
+  // Rows the file ends before are recorded in `damage`.
+  void reportDamageTo(std::shared_ptr<Tessa::DecodeDamage> damage) { damage_ = std::move(damage); }
 
  protected:
   BmpRowIteratorUC(std::shared_ptr<const Tessa::ImageFileReader> file, const BmpHeader& header);
@@ -49,6 +52,7 @@ class BmpRowIteratorUC : public Tessa::SubRegionRowIteratorInterface {
   int32_t currentRow_ = 0;
   std::vector<uint8_t> stored_;
   std::vector<uint8_t> row_;
+  std::shared_ptr<Tessa::DecodeDamage> damage_;
 };
 
 class BmpRowIterator_1_1 : public BmpRowIteratorUC {

@@ -84,6 +84,9 @@ bool bmpCanWrite(const DataModel& model, int32_t width, int32_t height) {
 
 BmpWriteFileFrame::BmpWriteFileFrame() = default;
 
+BmpWriteFileFrame::BmpWriteFileFrame(const ImageFormatCodec* codec, const FileSpecifier& file)
+    : companions_(codec, file) {}
+
 void BmpWriteFileFrame::setSize(int32_t height, int32_t width) {
   height_ = height;
   width_ = width;
@@ -159,6 +162,7 @@ void BmpWriteFileFrame::setPalette(const uint8_t* triples) {
 FormatCodecPropertySetIterator* BmpWriteFileFrame::defaultProperties() const {
   auto* set = new BmpPropertySetIterator();
   set->adopt(new BmpDensityProperty(xPixelsPerMetre_ * 0.01, yPixelsPerMetre_ * 0.01));
+  companions_.offerTo(*set);
   return set;
 }
 
@@ -168,11 +172,13 @@ FormatCodecPropertyInterface* BmpWriteFileFrame::createProperty(const StringBuff
 }
 
 FormatCodecPropertyInterface* BmpWriteFileFrame::createProperty(int32_t type) const {
+  if (type == kPropertyCorrelation) return companions_.createCorrelation();
   if (type != kPropertyDensity) return nullptr;
   return new BmpDensityProperty(xPixelsPerMetre_ * 0.01, yPixelsPerMetre_ * 0.01);
 }
 
 bool BmpWriteFileFrame::addProperty(const FormatCodecPropertyInterface& property) {
+  if (property.type() == kPropertyCorrelation) return companions_.add(property);
   const auto* density = dynamic_cast<const BmpDensityProperty*>(&property);
   if (!density) return false;
   const double x = std::round(density->xResolution() * 100);
@@ -188,6 +194,7 @@ void BmpWriteFileFrame::clearProperties() {
   xPixelsPerMetre_ = 0;
   yPixelsPerMetre_ = 0;
   properties_ = BmpPropertySetIterator();
+  companions_.clear();
 }
 
 bool BmpWriteFileFrame::settingsFit() const {
@@ -214,7 +221,7 @@ bool BmpWriteFileFrame::settingsFit() const {
 BmpWriteFile::BmpWriteFile(const BmpFormatCodec* codec)
     : SingleFrameWriteFile(codec, "BMP does not support multiple frames") {}
 
-WriteImageFileFrameInterface* BmpWriteFile::createFrame() { return new BmpWriteFileFrame(); }
+WriteImageFileFrameInterface* BmpWriteFile::createFrame() { return new BmpWriteFileFrame(codec(), fileSpecifier()); }
 
 void BmpWriteFile::writeFrame(WriteImageFileFrameInterface& frameInterface, RowIteratorInterface& rows) {
   const auto* frame = dynamic_cast<const BmpWriteFileFrame*>(&frameInterface);
@@ -224,6 +231,7 @@ void BmpWriteFile::writeFrame(WriteImageFileFrameInterface& frameInterface, RowI
              rows);
   write(*frame, rows);
   keepFile();
+  frame->companions_.writeBeside(fileSpecifier(), int32_t(frame->height_), int32_t(frame->width_), frame->bitCount_);
 }
 
 void BmpWriteFile::write(const BmpWriteFileFrame& frame, RowIteratorInterface& rows) {

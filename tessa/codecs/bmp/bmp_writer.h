@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "tessa/codec/write_interfaces.h"
+#include "tessa/correlation/companion_write.h"
 #include "tessa/codecs/bmp/bmp_properties.h"
 #include "tessa/codecs/single_frame/single_frame_write_file.h"
 
@@ -32,6 +33,9 @@ bool bmpCanWrite(const Tessa::DataModel& model, int32_t width, int32_t height);
 class BmpWriteFileFrame : public Tessa::WriteImageFileFrameInterface {
  public:
   BmpWriteFileFrame();
+  // A frame of a named output: it offers the world and resource
+  // correlations and keeps those added, to be written beside the image.
+  BmpWriteFileFrame(const Tessa::ImageFormatCodec* codec, const Tessa::FileSpecifier& file);
   void setSize(int32_t height, int32_t width) override;
   void setColourKind(int32_t kind) override;
   void setBitsPerPixel(int32_t bits) override { storedBitsPerPixel_ = bits; }
@@ -62,6 +66,7 @@ class BmpWriteFileFrame : public Tessa::WriteImageFileFrameInterface {
   uint8_t table_[4 * 256] = {};  // blue, green, red, 0
   int32_t storedBitsPerPixel_ = 0;
   BmpPropertySetIterator properties_;
+  Tessa::CompanionWriteOffer companions_;
 };
 
 class BmpWriteFile : public TessaCodecs::SingleFrameWriteFile {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tessa/codec/file_reader.h"
+#include "tessa/codec/property.h"
 #include "tessa/codec/file_writer.h"
 
 using namespace Tessa;
@@ -30,8 +31,13 @@ bool CalsFormatCodec::canCreateFile(const FileSpecifier& file) const {
 }
 bool CalsFormatCodec::supportsOption(int32_t code) const { return code == 0 || code == kStreamOption; }
 // Named CALS properties are not offered: nothing is decoded to fill them.
-bool CalsFormatCodec::supportsProperty(int32_t type, const StringBuffer&) const {
-  return type == 3 || type == 7;
+bool CalsFormatCodec::supportsProperty(int32_t type, const StringBuffer& name) const {
+  // The named properties are the records of the header.
+  static const std::vector<const char*> kNames = {"srcdocid", "dstdocid", "txtfilid", "figid",
+                                                  "srcgph",   "doccls",   "rtype",    "rorient",
+                                                  "rpelcnt",  "rdensty",  "notes"};
+  if (type == kPropertyNamed) return isNamedProperty(name, kNames);
+  return type == kPropertyDensity || type == kPropertyCorrelation;
 }
 
 IdentifyResult CalsFormatCodec::identify(const FileSpecifier& file, CompanionFileLocator*) const {

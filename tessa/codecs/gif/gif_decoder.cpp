@@ -31,8 +31,9 @@ bool GifDecoder::open(const Tessa::FileSpecifier& file) {
 
 bool GifDecoder::decodeLine(uint8_t* line) {
   std::memset(line, kMissingPixel, static_cast<size_t>(info_.width));
-  if (damaged_) return false;
-  if (!lzw_.readLine(line, info_.width)) damaged_ = true;
+  const int32_t stored = linesDecoded_++;
+  if (!damaged_ && !lzw_.readLine(line, info_.width)) damaged_ = true;
+  if (damaged_ && damage_) damage_->lose(stored);
   return !damaged_;
 }
 
@@ -40,6 +41,7 @@ void GifDecoder::startPass() {
   // giflib cannot go back, so every pass opens it afresh.
   damaged_ = !lzw_.open(file_, info_);
   row_ = 0;
+  linesDecoded_ = 0;
   std::vector<uint8_t>().swap(whole_);
   if (!info_.interlaced) return;
   whole_.assign(static_cast<size_t>(int64_t(info_.width) * info_.height), kMissingPixel);

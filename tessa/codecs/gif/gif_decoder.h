@@ -4,8 +4,10 @@
 // Pixels the data cannot supply (damage, an early end) are index 255.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "tessa/codec/decode_damage.h"
 #include "tessa/codec/file_reader.h"
 #include "tessa/codecs/gif/gif_scan.h"
 #include "tessa/codecs/gif/giflib_adapter.h"
@@ -25,6 +27,9 @@ class GifDecoder {
   // Decodes the next row, top row first, into `out` (width bytes).
   void decodeRow(uint8_t* out);
   void endPass();
+  // Lines the data cannot supply are recorded in `damage`, counted in the
+  // order the file stores them.
+  void reportDamageTo(std::shared_ptr<Tessa::DecodeDamage> damage) { damage_ = std::move(damage); }
 
  private:
   bool decodeLine(uint8_t* line);
@@ -34,6 +39,8 @@ class GifDecoder {
   GiflibImageReader lzw_;
   bool damaged_ = false;
   int32_t row_ = 0;
+  int32_t linesDecoded_ = 0;  // of this pass, in stored order
+  std::shared_ptr<Tessa::DecodeDamage> damage_;
   std::vector<uint8_t> whole_;  // interlaced images only
 };
 

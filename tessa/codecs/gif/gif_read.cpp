@@ -47,7 +47,7 @@ void GifReadFileFrame::getPalette(int32_t count, uint8_t* triples) const {
 }
 
 Tessa::RowIteratorInterface* GifReadFileFrame::createRowIterator(const Tessa::DataModel&) {
-  return GifRowIterator::open(file_);
+  return GifRowIterator::open(file_, damage_);
 }
 
 // Every correlation, valid or not (an empty set when there are none).
@@ -68,9 +68,11 @@ Tessa::FormatCodecPropertyInterface* GifReadFileFrame::property(int32_t type) co
   return nullptr;
 }
 
-GifRowIterator* GifRowIterator::open(const Tessa::FileSpecifier& file) {
+GifRowIterator* GifRowIterator::open(const Tessa::FileSpecifier& file,
+                                     std::shared_ptr<Tessa::DecodeDamage> damage) {
   std::unique_ptr<GifRowIterator> rows(new GifRowIterator());
   if (!rows->decoder_.open(file)) return nullptr;
+  rows->decoder_.reportDamageTo(std::move(damage));
   rows->height_ = rows->decoder_.info().height;
   rows->width_ = rows->decoder_.info().width;
   rows->row_.assign(static_cast<size_t>(rows->width_), 255);

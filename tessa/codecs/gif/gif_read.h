@@ -32,7 +32,7 @@ class GifReadFile : public Tessa::ReadImageFileInterface {
   std::unique_ptr<Tessa::CorrelationPropertySetIterator> correlations_;  // or none
 };
 
-class GifReadFileFrame : public Tessa::ReadImageFileFrameInterface {
+class GifReadFileFrame : public Tessa::ReadImageFileFrameInterface, public Tessa::DecodeDamageInterface {
  public:
   // Null when the file no longer opens as it did. Tells the correlations
   // (used, not owned; may be null) the image size.
@@ -56,6 +56,7 @@ class GifReadFileFrame : public Tessa::ReadImageFileFrameInterface {
   // Whether the image is stored interlaced (rows are delivered in picture
   // order either way).
   bool interlaced() const { return decoder_.info().interlaced; }
+  const Tessa::DecodeDamage& decodeDamage() const override { return *damage_; }
 
  private:
   GifReadFileFrame(const Tessa::FileSpecifier& file, Tessa::CorrelationPropertySetIterator* correlations)
@@ -63,12 +64,14 @@ class GifReadFileFrame : public Tessa::ReadImageFileFrameInterface {
   Tessa::FileSpecifier file_;
   Tessa::CorrelationPropertySetIterator* correlations_;
   TessaCodecs::GifDecoder decoder_;
+  std::shared_ptr<Tessa::DecodeDamage> damage_ = std::make_shared<Tessa::DecodeDamage>();
 };
 
 class GifRowIterator : public Tessa::RowIteratorInterface {
  public:
   // Null when the file no longer opens as it did.
-  static GifRowIterator* open(const Tessa::FileSpecifier& file);
+  static GifRowIterator* open(const Tessa::FileSpecifier& file,
+                              std::shared_ptr<Tessa::DecodeDamage> damage = nullptr);
 
   int32_t rowBytes() const override { return width_; }
   void copyRow(Tessa::DataBuffer& buffer) override;

@@ -1,5 +1,8 @@
 #include "tessa/codecs/identify_only/identify_only_codec.h"
 
+#include <cctype>
+#include <string>
+
 #include "tessa/codec/codec_texts.h"
 #include "tessa/codec/data_stream.h"
 #include "tessa/session/version_record.h"
@@ -15,6 +18,20 @@ IdentifyOnlyFormatCodec::IdentifyOnlyFormatCodec(const char* versionRecord,
       primaryText_(texts.primary),
       secondaryText_(texts.secondary),
       creditsText_(texts.credits) {}
+
+bool IdentifyOnlyFormatCodec::isNamedProperty(const StringBuffer& name, const std::vector<const char*>& names) {
+  if (name.isEmpty()) return false;
+  const std::string text = name.text();
+  for (const char* known : names) {
+    const std::string k = known;
+    if (k.size() != text.size()) continue;
+    bool same = true;
+    for (size_t i = 0; same && i < k.size(); ++i)
+      same = std::tolower(static_cast<unsigned char>(k[i])) == std::tolower(static_cast<unsigned char>(text[i]));
+    if (same) return true;
+  }
+  return false;
+}
 
 void IdentifyOnlyFormatCodec::getVersion(int32_t& major, int32_t& minor, int32_t& build) const {
   codecVersionFromRecord(versionRecord_, major, minor, build);

@@ -37,6 +37,9 @@ class IdentifyOnlyFormatCodec : public Tessa::ImageFormatCodec {
 
  protected:
   IdentifyOnlyFormatCodec(const char* versionRecord, const IdentifyOnlyTexts& texts);
+  // Whether `name` is one of the format's named properties (case is not
+  // significant); an empty name never is.
+  static bool isNamedProperty(const Tessa::StringBuffer& name, const std::vector<const char*>& names);
 
  private:
   const char* versionRecord_;

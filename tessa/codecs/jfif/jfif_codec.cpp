@@ -1,10 +1,9 @@
 #include "tessa/codecs/jfif/jfif_codec.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "tessa/codec/codec_texts.h"
 #include "tessa/codec/file_reader.h"
+#include "tessa/codec/file_writer.h"
 #include "tessa/codecs/jfif/jfif_properties.h"
 #include "tessa/codecs/jfif/jfif_read_file.h"
 #include "tessa/codecs/jfif/jfif_writer.h"
@@ -37,12 +36,7 @@ int32_t JfifFormatCodec::capabilities() const { return kCanRead | kCanWrite; }
 
 bool JfifFormatCodec::canCreateFile(const FileSpecifier& file) const {
   if (!file.isUsableLocalPath()) return false;
-  std::string path = file.path();
-  int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(path.c_str());
-  return true;
+  return canCreateImageFile(file);
 }
 
 bool JfifFormatCodec::hasWeakSignature() const { return false; }

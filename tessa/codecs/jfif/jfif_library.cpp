@@ -173,6 +173,7 @@ void jfifAttachStream(JfifDecompressState* s, DataStreamInterface* stream) {
 bool jfifReadHeader(JfifDecompressState* s) {
   if (setjmp(s->error.jump)) return false;
   jpeg_save_markers(&s->cinfo, JPEG_COM, 0xFFFF);
+  jpeg_save_markers(&s->cinfo, JPEG_APP0 + 1, 0xFFFF);  // Exif, for the orientation
   return jpeg_read_header(&s->cinfo, TRUE) == JPEG_HEADER_OK;
 }
 

@@ -5,6 +5,7 @@
 #include "tessa/codec/data_stream.h"
 #include "tessa/codec/file_reader.h"
 #include "tessa/codecs/jfif/jfif_decoder.h"
+#include "tessa/codecs/jfif/jfif_exif.h"
 #include "tessa/codecs/jfif/jfif_properties.h"
 #include "tessa/codecs/jfif/jfif_row_iterator.h"
 #include "tessa/correlation/correlation.h"
@@ -113,6 +114,7 @@ void JfifReadFileFrame::describe() {
     properties_.adopt(new JfifDensity(info.X_density, info.Y_density, unit));
   }
   for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1 && orientation_ == 0) orientation_ = jfifExifOrientation(m->data, m->data_length);
     if (m->marker != JPEG_COM) continue;
     int32_t length = static_cast<int32_t>(std::min<unsigned>(m->data_length, kJfifCommentReadLimit));
     properties_.adopt(new JfifComment(m->data, length));
@@ -169,7 +171,9 @@ RowIteratorInterface* JfifReadFileFrame::createReducedRowIterator(const DataMode
   if (gate_ && gate_->busy) return nullptr;
   std::unique_ptr<JfifDecoder> decoder = takeDecoder();
   if (!decoder) return nullptr;
-  return new JfifRowIterator(std::move(decoder), static_cast<unsigned>(denominator), gate_);
+  auto* rows = new JfifRowIterator(std::move(decoder), static_cast<unsigned>(denominator), gate_);
+  rows->reportDamageTo(damage_);
+  return rows;
 }
 
 FormatCodecPropertySetIterator* JfifReadFileFrame::properties() const {

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "tessa/codec/decode_damage.h"
 #include "tessa/codec/property.h"
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codec/reduced_decode.h"
@@ -43,7 +44,9 @@ class JfifReadFile : public ReadImageFileInterface {
   std::unique_ptr<CorrelationPropertySetIterator> correlations_;
 };
 
-class JfifReadFileFrame : public ReadImageFileFrameInterface, public ReducedDecodeInterface {
+class JfifReadFileFrame : public ReadImageFileFrameInterface,
+                          public ReducedDecodeInterface,
+                          public DecodeDamageInterface {
  public:
   // Tells the correlations (used, not owned; may be null) the image size
   // and density and lets them read their files.
@@ -58,7 +61,8 @@ class JfifReadFileFrame : public ReadImageFileFrameInterface, public ReducedDeco
   int32_t colourKind() const override { return colourKind_; }
   int32_t dataType() const override { return dataType_; }
   int32_t bitsPerPixel() const override { return bitsPerPixel_; }
-  int32_t orientation() const override { return 0; }
+  // From the Exif block, as TIFF files give theirs; 0 without one.
+  int32_t orientation() const override { return orientation_; }
   int32_t paletteCount() const override { return 0; }
   void getPalette(int32_t, uint8_t*) const override {}
   // Null when the file could not be opened, for JPEGs of 2 or more than 4
@@ -73,6 +77,7 @@ class JfifReadFileFrame : public ReadImageFileFrameInterface, public ReducedDeco
   bool reducedSize(int32_t denominator, Size& out) const override;
   RowIteratorInterface* createReducedRowIterator(const DataModel& model,
                                                  int32_t denominator) override;
+  const DecodeDamage& decodeDamage() const override { return *damage_; }
 
  private:
   void describe();
@@ -91,8 +96,10 @@ class JfifReadFileFrame : public ReadImageFileFrameInterface, public ReducedDeco
   int32_t colourKind_ = 0;
   int32_t dataType_ = 0;
   int32_t bitsPerPixel_ = 0;
+  int32_t orientation_ = 0;
   int32_t reducedWidth_[4] = {};
   int32_t reducedHeight_[4] = {};
+  std::shared_ptr<DecodeDamage> damage_ = std::make_shared<DecodeDamage>();
 };
 
 }  // namespace Tessa

@@ -74,7 +74,10 @@ void JfifRowIterator::decodeBlock() {
   int32_t got = 0;
   // libjpeg may answer fewer lines than asked (one iMCU row at a time).
   while (got < wanted) {
+    const bool whole = !decoder_->reachedEnd();
     unsigned n = decoder_->readScanlines(rows + got, static_cast<unsigned>(wanted - got));
+    // The lines of the call in which the data ran out are made up in part.
+    if (damage_ && (!whole || decoder_->reachedEnd())) damage_->lose(decoded_ + got);
     if (n == 0) break;
     got += static_cast<int32_t>(n);
   }
@@ -122,8 +125,10 @@ void JfifRowIterator::takeRow(DataBuffer& buffer) {
     return;
   }
   JSAMPROW line = buffer.data();
+  const bool whole = !decoder_->reachedEnd();
   if (decoder_->readScanlines(&line, 1) != 1)
     throw new FormatCodecException(kCorruptImage, ExceptionText::kCorruptImage);
+  if (damage_ && (!whole || decoder_->reachedEnd())) damage_->lose(decoded_);
   if (output_ == Output::kCmyk) convertCmyk(buffer.data(), width_);
   ++decoded_;
 }

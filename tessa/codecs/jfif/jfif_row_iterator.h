@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "tessa/codec/decode_damage.h"
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codec/row_taking.h"
 
@@ -37,6 +38,8 @@ class JfifRowIterator : public RowIteratorInterface, public RowTakingInterface {
   // Abandons the decoding pass; never raises.
   void finish() override;
   void takeRow(DataBuffer& buffer) override;
+  // Rows decoded after the data ran out are recorded in `damage`.
+  void reportDamageTo(std::shared_ptr<DecodeDamage> damage) { damage_ = std::move(damage); }
 
  private:
   enum class Output { kRgba, kCmyk, kGray };
@@ -61,6 +64,7 @@ class JfifRowIterator : public RowIteratorInterface, public RowTakingInterface {
   int32_t blockRows_ = 0;
   int32_t decoded_ = 0;  // rows taken from the decoder so far
   bool started_ = false;
+  std::shared_ptr<DecodeDamage> damage_;
   bool finished_ = false;
 };
 

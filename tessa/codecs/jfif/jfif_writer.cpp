@@ -1,7 +1,5 @@
 #include "tessa/codecs/jfif/jfif_writer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -16,6 +14,7 @@
 #include "tessa/model/data_type.h"
 #include "tessa/rows/data_buffer.h"
 #include "tessa/session/exceptions.h"
+#include "zelplatform/files.h"
 
 namespace Tessa {
 
@@ -47,7 +46,7 @@ class Output {
       : state_(std::make_unique<JfifCompressState>()), stream_(stream) {
     if (!stream_) {
       path_ = file.path();
-      file_ = std::fopen(path_.c_str(), "w+b");
+      file_ = zelplatform::openFile(path_, "w+b");
       if (!file_) raise(kCorruptImage);
     }
     if (!jfifCreateCompress(state_.get())) raise(kCorruptImage);
@@ -59,7 +58,7 @@ class Output {
     jfifDestroyCompress(state_.get());
     if (file_) {
       std::fclose(file_);
-      if (!done_) ::unlink(path_.c_str());
+      if (!done_) zelplatform::removeFile(path_);
     }
   }
 
@@ -74,7 +73,7 @@ class Output {
       int rc = std::fclose(file_);
       file_ = nullptr;
       if (rc != 0) {
-        ::unlink(path_.c_str());
+        zelplatform::removeFile(path_);
         raise(kCorruptImage);
       }
     }
@@ -277,7 +276,7 @@ void JfifWriteFile::writeFrame(WriteImageFileFrameInterface& frameIn, RowIterato
     writeCompanionFiles(frame->correlations(), file_, frame->height(), frame->width(), 8);
   } catch (TESSAException*) {
     // An image without the placement it was written with is no result.
-    ::unlink(file_.path().c_str());
+    zelplatform::removeFile(file_.path());
     throw;
   }
 }

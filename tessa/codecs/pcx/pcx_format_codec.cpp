@@ -62,8 +62,8 @@ bool PcxFormatCodec::canWrite(const DataModel& model, int32_t width, int32_t hei
 }
 
 ReadImageFileInterface* PcxFormatCodec::openForRead(const FileSpecifier& file,
-                                                    CompanionFileLocator*) const {
-  return openForRead(file);
+                                                    CompanionFileLocator* locator) const {
+  return new PcxReadFile(this, file, locator);
 }
 
 ReadImageFileInterface* PcxFormatCodec::openForRead(const FileSpecifier& file) const {

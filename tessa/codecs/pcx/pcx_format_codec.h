@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // The PCX codec: run-length coded paintbrush files, read as bitonal, 16-
 // and 256-colour, gray and RGB images, written as bitonal, 256-colour
 // and gray images.
@@ -7,7 +10,7 @@
 
 #include "tessa/codec/format_codec.h"
 
-class PcxFormatCodec : public Tessa::ImageFormatCodec {
+class TESSA_EXPORT PcxFormatCodec : public Tessa::ImageFormatCodec {
  public:
   void getVersion(int32_t& major, int32_t& minor, int32_t& build) const override;
   int32_t capabilities() const override;
@@ -33,4 +36,4 @@ class PcxFormatCodec : public Tessa::ImageFormatCodec {
   Tessa::IdentifyResult identify(const Tessa::FileSpecifier& file, std::string& reason) const;
 };
 
-class PcxFormatCodecApiVersion : public Tessa::FormatCodecApiVersion {};
+class TESSA_EXPORT PcxFormatCodecApiVersion : public Tessa::FormatCodecApiVersion {};

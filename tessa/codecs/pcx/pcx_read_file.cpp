@@ -6,24 +6,40 @@
 #include "tessa/codecs/pcx/pcx_format_codec.h"
 #include "tessa/codecs/pcx/pcx_properties.h"
 #include "tessa/codecs/pcx/pcx_row_iterators.h"
+#include "tessa/correlation/correlation.h"
 #include "tessa/model/data_type.h"
 
 using namespace Tessa;
 
-PcxReadFile::PcxReadFile(const PcxFormatCodec* codec, const FileSpecifier& file) : codec_(codec), file_(file) {}
+PcxReadFile::PcxReadFile(const PcxFormatCodec* codec, const FileSpecifier& file, CompanionFileLocator* locator)
+    : codec_(codec), file_(file) {
+  correlations_.reset(
+      new CorrelationPropertySetIterator(CorrelationPropertySetIterator::kReading, codec, file_, locator));
+  if (correlations_->count() == 0) correlations_.reset();
+}
+
+PcxReadFile::~PcxReadFile() = default;
 
 ImageFormatCodec* PcxReadFile::codec() const { return const_cast<PcxFormatCodec*>(codec_); }
 
 ReadImageFileFrameInterface* PcxReadFile::openFrame(int32_t index) {
-  return index == 0 ? PcxReadFileFrame::open(file_) : nullptr;
+  return index == 0 ? PcxReadFileFrame::open(file_, correlations_.get()) : nullptr;
 }
 
-PcxReadFileFrame* PcxReadFileFrame::open(const FileSpecifier& file) {
+PcxReadFileFrame* PcxReadFileFrame::open(const FileSpecifier& file, CorrelationPropertySetIterator* correlations) {
   ImageFileReader reader;
   PcxHeader header;
   if (!reader.open(file) || readPcxHeader(reader, header).result != kReadable) return nullptr;
   auto* frame = new PcxReadFileFrame(file, header);
   frame->readTable(reader);
+  if (correlations) {
+    frame->correlations_ = correlations;
+    int32_t height = 0, width = 0;
+    frame->getDimensions(height, width);
+    correlations->readAll(height, width, header.xDpi, header.yDpi,
+                          header.resolutionKnown() ? FormatCodecExternalCorrelation::kDensityPerInch
+                                                   : FormatCodecExternalCorrelation::kDensityNoUnit);
+  }
   return frame;
 }
 
@@ -89,13 +105,16 @@ void PcxReadFileFrame::getPalette(int32_t count, uint8_t* triples) const {
 
 RowIteratorInterface* PcxReadFileFrame::createRowIterator(const DataModel&) {
   const bool gray = colourKind_ == kColourGray;
+  PcxRowIteratorUC* rows = nullptr;
   switch (header_.depth()) {
-    case 1: return new PcxRowIterator_1_1(file_, header_);
-    case 4: return new PcxRowIterator_4_8(file_, header_, gray);
-    case 8: return new PcxRowIterator_8_8(file_, header_, gray, fullTableRead_ ? table_ : nullptr);
-    case 24: return new PcxRowIterator_24_32(file_, header_);
+    case 1: rows = new PcxRowIterator_1_1(file_, header_); break;
+    case 4: rows = new PcxRowIterator_4_8(file_, header_, gray); break;
+    case 8: rows = new PcxRowIterator_8_8(file_, header_, gray, fullTableRead_ ? table_ : nullptr); break;
+    case 24: rows = new PcxRowIterator_24_32(file_, header_); break;
     default: return nullptr;
   }
+  rows->reportDamageTo(damage_);
+  return rows;
 }
 
 FormatCodecPropertyInterface* PcxReadFileFrame::density() const {
@@ -106,6 +125,7 @@ FormatCodecPropertyInterface* PcxReadFileFrame::density() const {
 FormatCodecPropertySetIterator* PcxReadFileFrame::properties() const {
   auto* set = new PcxPropertySetIterator();
   if (FormatCodecPropertyInterface* d = density()) set->adopt(d);
+  if (correlations_) correlations_->addValidTo(*set);
   return set;
 }
 
@@ -114,5 +134,9 @@ FormatCodecPropertyInterface* PcxReadFileFrame::property(const StringBuffer& nam
 }
 
 FormatCodecPropertyInterface* PcxReadFileFrame::property(int32_t type) const {
+  if (type == kPropertyCorrelation) {
+    FormatCodecCorrelation* c = correlations_ ? correlations_->firstValid() : nullptr;
+    return c ? c->clone() : nullptr;
+  }
   return type == kPropertyDensity ? density() : nullptr;
 }

@@ -3,15 +3,25 @@
 // its row iterators open the file for themselves.
 
 #include <cstdint>
+#include <memory>
 
+#include "tessa/codec/decode_damage.h"
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codecs/pcx/pcx_header.h"
 
 class PcxFormatCodec;
 
+namespace Tessa {
+class CompanionFileLocator;
+class CorrelationPropertySetIterator;
+}  // namespace Tessa
+
 class PcxReadFile : public Tessa::ReadImageFileInterface {
  public:
-  PcxReadFile(const PcxFormatCodec* codec, const Tessa::FileSpecifier& file);
+  // Companion files are found beside the file, or through `locator`.
+  PcxReadFile(const PcxFormatCodec* codec, const Tessa::FileSpecifier& file,
+              Tessa::CompanionFileLocator* locator = nullptr);
+  ~PcxReadFile() override;
   Tessa::ImageFormatCodec* codec() const override;
   const Tessa::FileSpecifier& fileSpecifier() const override { return file_; }
   int32_t numFrames() const override { return 1; }
@@ -21,12 +31,16 @@ class PcxReadFile : public Tessa::ReadImageFileInterface {
  private:
   const PcxFormatCodec* codec_;
   Tessa::FileSpecifier file_;
+  std::unique_ptr<Tessa::CorrelationPropertySetIterator> correlations_;
 };
 
-class PcxReadFileFrame : public Tessa::ReadImageFileFrameInterface {
+class PcxReadFileFrame : public Tessa::ReadImageFileFrameInterface, public Tessa::DecodeDamageInterface {
  public:
   // Null when the file cannot be read or its header is refused.
-  static PcxReadFileFrame* open(const Tessa::FileSpecifier& file);
+  // `correlations` (owned by the read file, may be null) are told the
+  // image size and density and read.
+  static PcxReadFileFrame* open(const Tessa::FileSpecifier& file,
+                                Tessa::CorrelationPropertySetIterator* correlations = nullptr);
 
   bool supportsAccess(int32_t mode) const override { return mode == Tessa::kAccessSequentialRows; }
   int32_t frameSpecificValue() const override { return 1; }
@@ -41,6 +55,8 @@ class PcxReadFileFrame : public Tessa::ReadImageFileFrameInterface {
   Tessa::FormatCodecPropertySetIterator* properties() const override;
   Tessa::FormatCodecPropertyInterface* property(const Tessa::StringBuffer& name) const override;
   Tessa::FormatCodecPropertyInterface* property(int32_t type) const override;
+
+  const Tessa::DecodeDamage& decodeDamage() const override { return *damage_; }
 
   const PcxHeader& header() const { return header_; }
   bool hasFullTable() const { return fullTableRead_; }
@@ -58,4 +74,6 @@ class PcxReadFileFrame : public Tessa::ReadImageFileFrameInterface {
   bool fullTableRead_ = false;
   int32_t colourKind_ = 0;
   int32_t dataType_ = 0;
+  Tessa::CorrelationPropertySetIterator* correlations_ = nullptr;
+  std::shared_ptr<Tessa::DecodeDamage> damage_ = std::make_shared<Tessa::DecodeDamage>();
 };

@@ -82,6 +82,7 @@ void PcxRowIteratorUC::decodeRow() {
   size_t i = 0;
   if (ended_) {
     zeroRowMade_ = true;
+    if (damage_) damage_->lose(currentRow_);
     i = n;
     std::memset(out, 0, n);
   }
@@ -110,7 +111,10 @@ void PcxRowIteratorUC::decodeRow() {
     runCount_ = b & 63;
     runValue_ = static_cast<uint8_t>(value);
   }
-  if (i < n) std::memset(out + i, 0, n - i);
+  if (i < n) {
+    std::memset(out + i, 0, n - i);
+    if (damage_) damage_->lose(currentRow_);
+  }
   convert(lines_.data(), row_.data());
 }
 

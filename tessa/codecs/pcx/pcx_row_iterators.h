@@ -4,8 +4,10 @@
 // from one scan line (or plane) into the next.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "tessa/codec/decode_damage.h"
 #include "tessa/codec/file_reader.h"
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codecs/pcx/pcx_header.h"
@@ -19,6 +21,8 @@ class PcxRowIteratorUC : public Tessa::RowIteratorInterface {
   int32_t numColumns() const override { return width_; }
   void start() override;
   void finish() override;
+  // Rows the coded data ends before are recorded in `damage`.
+  void reportDamageTo(std::shared_ptr<Tessa::DecodeDamage> damage) { damage_ = std::move(damage); }
 
  protected:
   PcxRowIteratorUC(const Tessa::FileSpecifier& file, const PcxHeader& header);
@@ -52,6 +56,7 @@ class PcxRowIteratorUC : public Tessa::RowIteratorInterface {
   int64_t fileAt_ = kPcxHeaderBytes;
   std::vector<uint8_t> lines_;
   std::vector<uint8_t> row_;
+  std::shared_ptr<Tessa::DecodeDamage> damage_;
 };
 
 // One plane of 1 bit: the file's set bits are white, so every byte is

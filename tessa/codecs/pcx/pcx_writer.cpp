@@ -59,7 +59,14 @@ void pcxEncodeLine(const uint8_t* line, size_t count, std::vector<uint8_t>& out)
 
 // Frame settings
 
-PcxWriteFileFrame::PcxWriteFileFrame() {
+PcxWriteFileFrame::PcxWriteFileFrame() { setGrayRamp(); }
+
+PcxWriteFileFrame::PcxWriteFileFrame(const ImageFormatCodec* codec, const FileSpecifier& file)
+    : companions_(codec, file) {
+  setGrayRamp();
+}
+
+void PcxWriteFileFrame::setGrayRamp() {
   for (int i = 0; i < 256; ++i) table_[3 * i] = table_[3 * i + 1] = table_[3 * i + 2] = static_cast<uint8_t>(i);
 }
 
@@ -114,6 +121,7 @@ void PcxWriteFileFrame::setPalette(const uint8_t* triples) {
 FormatCodecPropertySetIterator* PcxWriteFileFrame::defaultProperties() const {
   auto* set = new PcxPropertySetIterator();
   set->adopt(new PcxDensityProperty(xDpi_, yDpi_));
+  companions_.offerTo(*set);
   return set;
 }
 
@@ -123,10 +131,12 @@ FormatCodecPropertyInterface* PcxWriteFileFrame::createProperty(const StringBuff
 }
 
 FormatCodecPropertyInterface* PcxWriteFileFrame::createProperty(int32_t type) const {
+  if (type == kPropertyCorrelation) return companions_.createCorrelation();
   return type == kPropertyDensity ? new PcxDensityProperty(xDpi_, yDpi_) : nullptr;
 }
 
 bool PcxWriteFileFrame::addProperty(const FormatCodecPropertyInterface& property) {
+  if (property.type() == kPropertyCorrelation) return companions_.add(property);
   const auto* density = dynamic_cast<const PcxDensityProperty*>(&property);
   if (!density) return false;
   xDpi_ = density->xDpi();
@@ -138,6 +148,7 @@ void PcxWriteFileFrame::clearProperties() {
   xDpi_ = 0;
   yDpi_ = 0;
   properties_ = PcxPropertySetIterator();
+  companions_.clear();
 }
 
 int64_t PcxWriteFileFrame::bytesPerLine() const { return bytesPerLineOf(bitsPerPixel_, width()); }
@@ -164,7 +175,7 @@ bool PcxWriteFileFrame::settingsFit() const {
 PcxWriteFile::PcxWriteFile(const PcxFormatCodec* codec)
     : SingleFrameWriteFile(codec, "PCX does not support multiple frames") {}
 
-WriteImageFileFrameInterface* PcxWriteFile::createFrame() { return new PcxWriteFileFrame(); }
+WriteImageFileFrameInterface* PcxWriteFile::createFrame() { return new PcxWriteFileFrame(codec(), fileSpecifier()); }
 
 void PcxWriteFile::writeFrame(WriteImageFileFrameInterface& frameInterface, RowIteratorInterface& rows) {
   const auto* frame = dynamic_cast<const PcxWriteFileFrame*>(&frameInterface);
@@ -173,6 +184,7 @@ void PcxWriteFile::writeFrame(WriteImageFileFrameInterface& frameInterface, RowI
   checkFrame({frame->width(), frame->height(), frame->settingsFit(), frame->bytesPerLine()}, rows);
   write(*frame, rows);
   keepFile();
+  frame->companions_.writeBeside(fileSpecifier(), int32_t(frame->height()), int32_t(frame->width()), frame->bitsPerPixel_);
 }
 
 void PcxWriteFile::append(const uint8_t* data, size_t count) {

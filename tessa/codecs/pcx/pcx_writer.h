@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tessa/codec/write_interfaces.h"
+#include "tessa/correlation/companion_write.h"
 #include "tessa/codecs/pcx/pcx_properties.h"
 #include "tessa/codecs/single_frame/single_frame_write_file.h"
 
@@ -34,6 +35,9 @@ bool pcxCanWrite(const Tessa::DataModel& model, int32_t width, int32_t height);
 class PcxWriteFileFrame : public Tessa::WriteImageFileFrameInterface {
  public:
   PcxWriteFileFrame();
+  // A frame of a named output: it offers the world and resource
+  // correlations and keeps those added, to be written beside the image.
+  PcxWriteFileFrame(const Tessa::ImageFormatCodec* codec, const Tessa::FileSpecifier& file);
   // 1 to 65536 each; other values raise code 9.
   void setSize(int32_t height, int32_t width) override;
   void setColourKind(int32_t kind) override;
@@ -51,6 +55,7 @@ class PcxWriteFileFrame : public Tessa::WriteImageFileFrameInterface {
  private:
   friend class PcxWriteFile;
 
+  void setGrayRamp();
   bool settingsFit() const;
   int64_t width() const { return int64_t(xMax_) + 1; }
   int64_t height() const { return int64_t(yMax_) + 1; }
@@ -65,6 +70,7 @@ class PcxWriteFileFrame : public Tessa::WriteImageFileFrameInterface {
   uint16_t xDpi_ = 0, yDpi_ = 0;
   int32_t storedBitsPerPixel_ = 0;
   PcxPropertySetIterator properties_;
+  Tessa::CompanionWriteOffer companions_;
 };
 
 class PcxWriteFile : public TessaCodecs::SingleFrameWriteFile {

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // The PNG codec: identification, constant answers, and the entry points
 // that open PNG files and streams for reading and writing.
 
@@ -8,7 +11,7 @@
 
 namespace Tessa {
 
-class PngFormatCodec : public ImageFormatCodec, public ImageFormatCodecStreamingInterface {
+class TESSA_EXPORT PngFormatCodec : public ImageFormatCodec, public ImageFormatCodecStreamingInterface {
  public:
   void getVersion(int32_t& major, int32_t& minor, int32_t& build) const override;
   int32_t capabilities() const override;
@@ -40,6 +43,6 @@ class PngFormatCodec : public ImageFormatCodec, public ImageFormatCodecStreaming
   virtual bool customPropertyName(int32_t index, StringBuffer& out) const;
 };
 
-class PngFormatCodecApiVersion : public FormatCodecApiVersion {};
+class TESSA_EXPORT PngFormatCodecApiVersion : public FormatCodecApiVersion {};
 
 }  // namespace Tessa

@@ -61,6 +61,9 @@ class FileSink : public PngLibrary::ByteSink {
 
 // ---- frame ----
 
+PngWriteFileFrame::PngWriteFileFrame(const PngFormatCodec* codec, const FileSpecifier& file)
+    : offer_(std::make_shared<CompanionWriteOffer>(codec, file)) {}
+
 void PngWriteFileFrame::setSize(int32_t height, int32_t width) {
   height_ = height;
   width_ = width;
@@ -83,6 +86,7 @@ void PngWriteFileFrame::setPalette(const uint8_t* triples) {
 FormatCodecPropertySetIterator* PngWriteFileFrame::defaultProperties() const {
   auto* set = new FormatCodecPropertySetIterator();
   set->add(PngCompression());
+  if (offer_) offer_->offerTo(*set);
   return set;
 }
 
@@ -111,6 +115,7 @@ FormatCodecPropertyInterface* PngWriteFileFrame::createProperty(int32_t type) co
     case kPropertyDensity: return new PngDensity(0, 0, FormatCodecDensity::kPerMetre);
     case kPropertyTransparency: return new PngTransparency();
     case kPropertyColor: return new PngBackground(0, kModelRgb);
+    case kPropertyCorrelation: return offer_ ? offer_->createCorrelation() : nullptr;
     default: return nullptr;
   }
 }
@@ -165,7 +170,10 @@ PngWriteFile::PngWriteFile(const PngFormatCodec* codec) : codec_(codec) {}
 PngWriteFile::PngWriteFile(const PngFormatCodec* codec, DataStreamInterface* stream)
     : codec_(codec), stream_(stream) {}
 
-WriteImageFileFrameInterface* PngWriteFile::createFrame() { return new PngWriteFileFrame(); }
+WriteImageFileFrameInterface* PngWriteFile::createFrame() {
+  if (stream_ || !file_.isUsableLocalPath()) return new PngWriteFileFrame();
+  return new PngWriteFileFrame(codec_, file_);
+}
 
 ImageFormatCodec* PngWriteFile::codec() const { return const_cast<PngFormatCodec*>(codec_); }
 
@@ -231,16 +239,12 @@ void PngWriteFile::writeFrame(WriteImageFileFrameInterface& frameIn, RowIterator
 }
 
 void PngWriteFile::writeCompanions(const PngWriteFileFrame& frame) const {
-  const FormatCodecPropertySetIterator& set = frame.correlations();
-  for (int32_t i = 0; i < set.count(); ++i) {
-    auto* c = dynamic_cast<FormatCodecExternalCorrelation*>(set.at(i));
-    if (!c) continue;
-    std::unique_ptr<FormatCodecExternalCorrelation> placed(
-        static_cast<FormatCodecExternalCorrelation*>(c->clone()));
-    placed->retarget(file_);
-    placed->setImageSize(frame.height(), frame.width());
-    placed->setBitsUsed(frame.bitsUsed());
-    placed->write();
+  try {
+    writeCompanionFiles(frame.correlations(), file_, frame.height(), frame.width(), frame.bitsUsed());
+  } catch (TESSAException*) {
+    // An image without the placement it was written with is no result.
+    zelplatform::removeFile(file_.path());
+    throw;
   }
 }
 

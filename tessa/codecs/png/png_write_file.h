@@ -2,10 +2,12 @@
 // Writing one PNG image from a row iterator, to a local file or a stream.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "tessa/codec/property.h"
 #include "tessa/codec/write_interfaces.h"
+#include "tessa/correlation/companion_write.h"
 
 namespace Tessa {
 
@@ -15,6 +17,9 @@ class PngFormatCodec;
 class PngWriteFileFrame : public WriteImageFileFrameInterface {
  public:
   PngWriteFileFrame() = default;
+  // A frame of a named output also offers the world and resource
+  // correlations among its default properties.
+  PngWriteFileFrame(const PngFormatCodec* codec, const FileSpecifier& file);
 
   void setSize(int32_t height, int32_t width) override;
   void setColourKind(int32_t kind) override;
@@ -23,7 +28,7 @@ class PngWriteFileFrame : public WriteImageFileFrameInterface {
   void setPaletteCount(int32_t count) override;
   // Copies paletteCount() triples.
   void setPalette(const uint8_t* triples) override;
-  // The compression level, 6 selected.
+  // The compression level, 6 selected, and the offered correlations.
   FormatCodecPropertySetIterator* defaultProperties() const override;
   FormatCodecPropertyInterface* createProperty(const StringBuffer& name) const override;
   FormatCodecPropertyInterface* createProperty(int32_t type) const override;
@@ -54,6 +59,7 @@ class PngWriteFileFrame : public WriteImageFileFrameInterface {
   std::vector<uint8_t> palette_;
   FormatCodecPropertySetIterator properties_;
   FormatCodecPropertySetIterator correlations_;
+  std::shared_ptr<const CompanionWriteOffer> offer_;
 };
 
 class PngWriteFile : public WriteImageFileInterface {

@@ -1,6 +1,7 @@
 #include "tessa/codecs/rlc/rlc_codec.h"
 
 #include "tessa/codec/file_reader.h"
+#include "tessa/codec/property.h"
 #include "tessa/codecs/ig4/raster_edit_trailer.h"
 
 using namespace Tessa;
@@ -15,7 +16,14 @@ bool RlcFormatCodec::canCreateFile(const FileSpecifier&) const { return false; }
 bool RlcFormatCodec::auxiliaryFlag1() const { return true; }
 bool RlcFormatCodec::supportsOption(int32_t code) const { return code == 0 || code == 4; }
 // Named properties are not offered: nothing is decoded to fill them.
-bool RlcFormatCodec::supportsProperty(int32_t type, const StringBuffer&) const { return type == 7; }
+bool RlcFormatCodec::supportsProperty(int32_t type, const StringBuffer& name) const {
+  // The named properties are fields of the raster-edit trailer and the
+  // run-length records.
+  static const std::vector<const char*> kNames = {"Width",    "Height",  "Resolution",   "Orientation",
+                                                  "Document name", "Revision", "Comment", "Record format"};
+  if (type == kPropertyNamed) return isNamedProperty(name, kNames);
+  return type == kPropertyCorrelation;
+}
 
 IdentifyResult RlcFormatCodec::identify(const FileSpecifier& file, CompanionFileLocator*) const {
   ImageFileReader reader;

@@ -1,11 +1,14 @@
 #pragma once
+
+#include "tessa/tessa_export.h"
+
 // Targa (TGA) files: colour-mapped, true-colour and gray images, raw or
 // run-length coded, read and written. The format has no reliable
 // signature, so the session asks this codec last.
 
 #include "tessa/codec/format_codec.h"
 
-class TargaFormatCodec : public Tessa::ImageFormatCodec {
+class TESSA_EXPORT TargaFormatCodec : public Tessa::ImageFormatCodec {
  public:
   void getVersion(int32_t& major, int32_t& minor, int32_t& build) const override;
   int32_t capabilities() const override;
@@ -28,4 +31,4 @@ class TargaFormatCodec : public Tessa::ImageFormatCodec {
   Tessa::WriteImageFileInterface* createWriter() const override;
 };
 
-class TargaFormatCodecApiVersion : public Tessa::FormatCodecApiVersion {};
+class TESSA_EXPORT TargaFormatCodecApiVersion : public Tessa::FormatCodecApiVersion {};

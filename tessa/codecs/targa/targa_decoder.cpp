@@ -98,6 +98,7 @@ void TargaDecoder::endPass() {
 void TargaDecoder::decodeRow(uint8_t* out) {
   if (stored_.size() != static_cast<size_t>(storedRowBytes_)) startPass();
   const int64_t valid = header_.runLength() ? readRunLengthRow() : readStoredRow();
+  if (valid < header_.width) damage_.lose(row_);
   convert(stored_.data(), valid, out);
   ++row_;
 }

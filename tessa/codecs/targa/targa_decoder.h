@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tessa/codec/decode_damage.h"
 #include "tessa/codec/file_reader.h"
 #include "tessa/codecs/targa/targa_header.h"
 
@@ -30,6 +31,8 @@ class TargaDecoder {
   // Pixels the file no longer holds become black, alpha 255.
   void decodeRow(uint8_t* out);
   void endPass();
+  // The first stored row that a pass could not decode whole.
+  const Tessa::DecodeDamage& damage() const { return damage_; }
 
  private:
   int64_t readStoredRow();
@@ -50,6 +53,7 @@ class TargaDecoder {
 
   // The pass.
   int32_t row_ = 0;
+  Tessa::DecodeDamage damage_;
   std::vector<uint8_t> stored_;
   // Run-length input: a read buffer and the packet in progress, which may
   // reach into the next row.

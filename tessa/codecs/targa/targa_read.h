@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "tessa/codec/decode_damage.h"
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codecs/targa/targa_decoder.h"
 
@@ -34,7 +35,7 @@ class TargaReadFile : public Tessa::ReadImageFileInterface {
   std::unique_ptr<Tessa::CorrelationPropertySetIterator> correlations_;
 };
 
-class TargaReadFileFrame : public Tessa::ReadImageFileFrameInterface {
+class TargaReadFileFrame : public Tessa::ReadImageFileFrameInterface, public Tessa::DecodeDamageInterface {
  public:
   // Tells the correlations (used, not owned; may be null) the image size
   // and lets them read their files.
@@ -52,6 +53,8 @@ class TargaReadFileFrame : public Tessa::ReadImageFileFrameInterface {
   Tessa::FormatCodecPropertySetIterator* properties() const override;
   Tessa::FormatCodecPropertyInterface* property(const Tessa::StringBuffer& name) const override;
   Tessa::FormatCodecPropertyInterface* property(int32_t type) const override;
+
+  const Tessa::DecodeDamage& decodeDamage() const override { return decoder_.damage(); }
 
  private:
   void collect(Tessa::FormatCodecPropertySetIterator& set) const;

@@ -1,13 +1,12 @@
 #include "tessa/codecs/tiff/tiff_codec.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "tessa/codec/codec_texts.h"
 #include "tessa/codec/file_reader.h"
+#include "tessa/codec/file_writer.h"
 #include "tessa/codec/property.h"
 #include "tessa/codecs/tiff/tiff_handle.h"
 #include "tessa/codecs/tiff/tiff_layout.h"
@@ -52,11 +51,7 @@ int32_t TiffFormatCodec::capabilities() const { return kCanRead | kCanWrite; }
 
 bool TiffFormatCodec::canCreateFile(const FileSpecifier& file) const {
   if (!file.isUsableLocalPath()) return false;
-  int fd = ::open(file.path().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(file.path().c_str());
-  return true;
+  return canCreateImageFile(file);
 }
 
 bool TiffFormatCodec::hasWeakSignature() const { return false; }

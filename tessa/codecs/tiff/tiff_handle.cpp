@@ -2,10 +2,10 @@
 
 #include "tessa/codecs/tiff/geotiff_library.h"
 #include "tessa/codecs/tiff/tiff_library.h"
+#include "zelplatform/runtime_files.h"
 
-#include <unistd.h>
 #ifdef _WIN32
-#include <io.h>
+#include <algorithm>
 
 #include "zelplatform/files.h"
 #endif
@@ -21,11 +21,12 @@ namespace Tessa {
 
 namespace {
 
-std::string formatMessage(const char* module, const char* fmt, va_list ap) {
+// The library's text without the name of its function that failed: the
+// user knows nothing of libtiff's functions.
+std::string formatMessage(const char*, const char* fmt, va_list ap) {
   char text[512];
   std::vsnprintf(text, sizeof text, fmt, ap);
-  std::string out = module ? std::string(module) + ": " : std::string();
-  return out + text;
+  return text;
 }
 
 int keepError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
@@ -43,32 +44,35 @@ int keepWarning(TIFF*, void* user, const char* module, const char* fmt, va_list 
 #ifdef _WIN32
 // libtiff's own Windows file layer names files in the ANSI code page and
 // takes descriptors as system handles. Ours are UTF-8 names, opened by
-// wide name through the platform layer, and C run-time descriptors, so
-// libtiff reads and writes through these instead.
+// wide name through the platform layer, and the run time's file handles,
+// so libtiff reads and writes through these instead.
 struct ClientFile {
   std::FILE* file = nullptr;  // reading
-  int fd = -1;                // writing
+  int handle = -1;            // writing: a runtime_files.h handle
+  int64_t position = 0;       // of the handle
 };
 
 tmsize_t clientRead(thandle_t h, void* buffer, tmsize_t size) {
   auto* c = static_cast<ClientFile*>(h);
   if (size <= 0) return 0;
   if (c->file) return tmsize_t(std::fread(buffer, 1, size_t(size), c->file));
-  const int n = ::_read(c->fd, buffer, unsigned(size > 0x40000000 ? 0x40000000 : size));
-  return n < 0 ? -1 : tmsize_t(n);
+  // Reads back what was written, up to the end of the file.
+  const int64_t length = zelplatform::fileLength(c->handle);
+  if (length < 0) return -1;
+  const int64_t count = c->position >= length ? 0 : std::min<int64_t>(size, length - c->position);
+  if (count > 0 && zelplatform::readAt(c->handle, buffer, count, c->position) != zelplatform::TransferStatus::kDone)
+    return -1;
+  c->position += count;
+  return tmsize_t(count);
 }
 
 tmsize_t clientWrite(thandle_t h, void* buffer, tmsize_t size) {
   auto* c = static_cast<ClientFile*>(h);
   if (c->file || size < 0) return -1;
-  tmsize_t done = 0;
-  while (done < size) {
-    const tmsize_t left = size - done;
-    const int n = ::_write(c->fd, static_cast<char*>(buffer) + done, unsigned(left > 0x40000000 ? 0x40000000 : left));
-    if (n <= 0) return -1;
-    done += n;
-  }
-  return done;
+  if (size > 0 && zelplatform::writeAt(c->handle, buffer, size, c->position) != zelplatform::TransferStatus::kDone)
+    return -1;
+  c->position += size;
+  return size;
 }
 
 toff_t clientSeek(thandle_t h, toff_t offset, int whence) {
@@ -78,13 +82,21 @@ toff_t clientSeek(thandle_t h, toff_t offset, int whence) {
     if (!zelplatform::seekFile(c->file, int64_t(offset), whence)) return toff_t(-1);
     return toff_t(zelplatform::tellFile(c->file));
   }
-  const int64_t at = ::_lseeki64(c->fd, int64_t(offset), whence);
-  return at < 0 ? toff_t(-1) : toff_t(at);
+  // libtiff passes negative offsets of SEEK_CUR and SEEK_END as large ones.
+  const int64_t delta = int64_t(offset);
+  int64_t base = 0;
+  if (whence == SEEK_CUR) base = c->position;
+  else if (whence == SEEK_END) base = zelplatform::fileLength(c->handle);
+  if (base < 0 || base + delta < 0) return toff_t(-1);
+  c->position = base + delta;
+  return toff_t(c->position);
 }
 
 int clientClose(thandle_t h) {
   auto* c = static_cast<ClientFile*>(h);
-  const int result = c->file ? std::fclose(c->file) : ::_close(c->fd);
+  int result = 0;
+  if (c->file) result = std::fclose(c->file);
+  else zelplatform::closeFile(c->handle);
   delete c;
   return result;
 }
@@ -95,7 +107,7 @@ toff_t clientSize(thandle_t h) {
     uint64_t size = 0;
     return zelplatform::fileSize(c->file, &size) ? toff_t(size) : 0;
   }
-  const int64_t size = ::_filelengthi64(c->fd);
+  const int64_t size = zelplatform::fileLength(c->handle);
   return size < 0 ? 0 : toff_t(size);
 }
 
@@ -105,7 +117,7 @@ void clientUnmap(thandle_t, void*, toff_t) {}
 TIFF* openClient(const std::string& name, const char* mode, int fd, TIFFOpenOptions* opts) {
   auto* c = new ClientFile;
   if (fd >= 0) {
-    c->fd = fd;
+    c->handle = fd;
   } else if (!(c->file = zelplatform::openFile(name, "rb"))) {
     delete c;
     return nullptr;
@@ -135,14 +147,14 @@ std::unique_ptr<TiffHandle> TiffHandle::open(const std::string& name, const char
   // earlier, keeps it out of processes that never meet a TIFF file.
   const TiffLibrary* lib = TiffLibrary::get();
   if (!lib) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) zelplatform::closeFile(fd);
     return nullptr;
   }
   ensureGeoTiffTagsRegistered();
   std::unique_ptr<TiffHandle> h(new TiffHandle);
   TIFFOpenOptions* opts = lib->openOptionsAlloc();
   if (!opts) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) zelplatform::closeFile(fd);
     return nullptr;
   }
   lib->openOptionsSetMaxSingleMemAlloc(opts, kTiffMaxSingleAlloc);
@@ -156,7 +168,7 @@ std::unique_ptr<TiffHandle> TiffHandle::open(const std::string& name, const char
   lib->openOptionsFree(opts);
   if (!h->tif_) {
     // TIFFFdOpenExt leaves the descriptor open when it fails.
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) zelplatform::closeFile(fd);
     return nullptr;
   }
   h->writing_ = fd >= 0;

@@ -1,7 +1,5 @@
 #include "tessa/codecs/tiff/tiff_read_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -16,14 +14,13 @@
 #include "tessa/codecs/tiff/tiff_row_source.h"
 #include "tessa/model/data_type.h"
 #include "tessa/rows/data_buffer.h"
+#include "zelplatform/plain_files.h"
 
 namespace Tessa {
 
 namespace {
 int64_t fileSizeOf(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return static_cast<int64_t>(st.st_size);
+  return zelplatform::regularFileSize(path);
 }
 }  // namespace
 
@@ -143,7 +140,7 @@ bool TiffReadFileFrame::readTile(int32_t tileRow, int32_t tileColumn, DataBuffer
   if (outRow * int64_t(layout_.tileLength) > int64_t(buffer.size())) return false;
   std::vector<uint8_t> tile;
   if (!tiles_->readTile(uint32_t(tileRow), uint32_t(tileColumn), tile)) {
-    *damaged_ = true;
+    damaged_->lose(int64_t(tileRow) * layout_.tileLength);
     return false;
   }
   std::memset(buffer.data(), 0, static_cast<size_t>(outRow * layout_.tileLength));

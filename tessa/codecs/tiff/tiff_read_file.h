@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "tessa/codec/decode_damage.h"
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codecs/tiff/tiff_handle.h"
 #include "tessa/codecs/tiff/tiff_layout.h"
@@ -39,7 +40,9 @@ class TiffReadFile : public ReadImageFileInterface {
   std::unique_ptr<CorrelationPropertySetIterator> correlations_;
 };
 
-class TiffReadFileFrame : public ReadImageFileFrameInterface, public DirectTileReadInterface {
+class TiffReadFileFrame : public ReadImageFileFrameInterface,
+                          public DirectTileReadInterface,
+                          public DecodeDamageInterface {
  public:
   // Null when the directory cannot be opened.
   static TiffReadFileFrame* create(TiffReadFile* file, TiffFormatCodec* codec,
@@ -67,7 +70,8 @@ class TiffReadFileFrame : public ReadImageFileFrameInterface, public DirectTileR
   bool readTile(int32_t tileRow, int32_t tileColumn, DataBuffer& buffer) override;
 
   // True once a row or tile of this frame could not be decoded.
-  bool isDamaged() const { return *damaged_; }
+  bool isDamaged() const { return damaged_->damaged(); }
+  const DecodeDamage& decodeDamage() const override { return *damaged_; }
   const TiffLayout& layout() const { return layout_; }
   TIFF* handle() const { return handle_->get(); }
   bool isTiled() const { return layout_.tiled; }
@@ -87,7 +91,7 @@ class TiffReadFileFrame : public ReadImageFileFrameInterface, public DirectTileR
   std::unique_ptr<TiffHandle> handle_;
   TiffLayout layout_;
   std::unique_ptr<TiffTileSource> tiles_;
-  std::shared_ptr<bool> damaged_ = std::make_shared<bool>(false);
+  std::shared_ptr<DecodeDamage> damaged_ = std::make_shared<DecodeDamage>();
 };
 
 }  // namespace Tessa

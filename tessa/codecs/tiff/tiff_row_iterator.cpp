@@ -9,7 +9,7 @@
 namespace Tessa {
 
 TiffRowIterator* TiffRowIterator::create(const std::string& path, tdir_t directory,
-                                         int64_t fileSize, std::shared_ptr<bool> damaged) {
+                                         int64_t fileSize, std::shared_ptr<DecodeDamage> damaged) {
   std::unique_ptr<TiffHandle> handle = TiffHandle::openRead(path);
   if (!handle || !tiff().setDirectory(handle->get(), directory)) return nullptr;
   std::unique_ptr<TiffLayout> layout(new TiffLayout(TiffLayout::read(handle->get())));
@@ -18,7 +18,7 @@ TiffRowIterator* TiffRowIterator::create(const std::string& path, tdir_t directo
       new TiffRowIterator(std::move(handle), std::move(layout), std::move(damaged)));
   it->source_ = TiffRowSource::create(it->handle_->get(), *it->layout_, fileSize);
   if (!it->source_) return nullptr;
-  if (it->source_->damaged() && it->damaged_) *it->damaged_ = true;
+  if (it->source_->damaged() && it->damaged_) it->damaged_->lose(0);
   it->converter_.reset(new TiffPixelConverter(*it->layout_, it->source_->rgbaRaster()));
   int64_t bytes = it->converter_->outputBytes(it->layout_->width);
   if (bytes > kTiffMaxSingleAlloc) return nullptr;
@@ -27,7 +27,7 @@ TiffRowIterator* TiffRowIterator::create(const std::string& path, tdir_t directo
 }
 
 TiffRowIterator::TiffRowIterator(std::unique_ptr<TiffHandle> handle,
-                                 std::unique_ptr<TiffLayout> layout, std::shared_ptr<bool> damaged)
+                                 std::unique_ptr<TiffLayout> layout, std::shared_ptr<DecodeDamage> damaged)
     : handle_(std::move(handle)),
       layout_(std::move(layout)),
       region_(static_cast<int32_t>(layout_->height), static_cast<int32_t>(layout_->width)),
@@ -68,7 +68,7 @@ void TiffRowIterator::getLast(int32_t& row, int32_t& column) const {
 void TiffRowIterator::decode() {
   std::fill(row_.begin(), row_.end(), 0);
   if (!source_->read(static_cast<uint32_t>(current_), segments_)) {
-    if (damaged_) *damaged_ = true;
+    if (damaged_) damaged_->lose(current_);
     return;
   }
   // Region columns first..last land at pixel 0 of the delivered row.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "tessa/codec/decode_damage.h"
 #include "tessa/codec/read_interfaces.h"
 #include "tessa/codecs/tiff/tiff_handle.h"
 #include "tessa/codecs/tiff/tiff_layout.h"
@@ -20,7 +21,7 @@ class TiffRowIterator : public SubRegionRowIteratorInterface {
  public:
   // Null when the directory's rows cannot be decoded.
   static TiffRowIterator* create(const std::string& path, tdir_t directory, int64_t fileSize,
-                                 std::shared_ptr<bool> damaged);
+                                 std::shared_ptr<DecodeDamage> damaged);
   ~TiffRowIterator() override;
 
   int32_t rowBytes() const override;
@@ -38,7 +39,7 @@ class TiffRowIterator : public SubRegionRowIteratorInterface {
 
  private:
   TiffRowIterator(std::unique_ptr<TiffHandle> handle, std::unique_ptr<TiffLayout> layout,
-                  std::shared_ptr<bool> damaged);
+                  std::shared_ptr<DecodeDamage> damaged);
   void decode();
 
   std::unique_ptr<TiffHandle> handle_;
@@ -49,7 +50,7 @@ class TiffRowIterator : public SubRegionRowIteratorInterface {
   int32_t current_ = 0;
   std::vector<uint8_t> row_;
   std::vector<TiffRowSource::Segment> segments_;
-  std::shared_ptr<bool> damaged_;
+  std::shared_ptr<DecodeDamage> damaged_;
 };
 
 }  // namespace Tessa

@@ -1,8 +1,5 @@
 #include "tessa/codecs/tiff/tiff_write_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -13,6 +10,8 @@
 #include "tessa/model/data_type.h"
 #include "tessa/rows/data_buffer.h"
 #include "tessa/support/checked.h"
+#include "zelplatform/files.h"
+#include "zelplatform/plain_files.h"
 
 namespace Tessa {
 
@@ -22,7 +21,10 @@ TiffWriteFile::~TiffWriteFile() {
   if (!handle_) return;
   bool ok = handle_->close();
   handle_.reset();
-  if (!ok || frames_ == 0) ::unlink(file_.path().c_str());
+  if (!ok || frames_ == 0) {
+    zelplatform::removeFile(file_.path());
+    companionsWritten_.removeAll();
+  }
 }
 
 ImageFormatCodec* TiffWriteFile::codec() const { return codec_; }
@@ -36,12 +38,12 @@ bool TiffWriteFile::setFileSpecifier(const FileSpecifier& file) {
   }
   // Created once, exclusively: an existing file or a planted link is never
   // followed or truncated.
-  int fd = ::open(file.path().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = zelplatform::createFileExclusiveForUpdate(file.path());
   if (fd < 0) return false;
   file_ = file;
   handle_ = TiffHandle::openWrite(fd, file.path());
   if (!handle_) {
-    ::unlink(file.path().c_str());
+    zelplatform::removeFile(file.path());
     return false;
   }
   return true;
@@ -60,7 +62,8 @@ void TiffWriteFile::fail(const std::string& why) {
     handle_->close();
     handle_.reset();
   }
-  ::unlink(file_.path().c_str());
+  zelplatform::removeFile(file_.path());
+  companionsWritten_.removeAll();
 }
 
 void TiffWriteFile::writeFrame(WriteImageFileFrameInterface& base, RowIteratorInterface& rows) {
@@ -71,7 +74,7 @@ void TiffWriteFile::writeFrame(WriteImageFileFrameInterface& base, RowIteratorIn
   if (!frame->writeRows(rows)) return fail("Writing the rows failed");
   if (!tiff().writeDirectory(handle_->get())) return fail("Writing the directory failed");
   std::string why;
-  if (!frame->writeCompanions(why)) return fail(why);
+  if (!frame->writeCompanions(companionsWritten_, why)) return fail(why);
   ++frames_;
 }
 

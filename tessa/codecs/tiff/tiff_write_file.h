@@ -10,6 +10,7 @@
 #include "tessa/codec/property.h"
 #include "tessa/codec/write_interfaces.h"
 #include "tessa/codecs/tiff/tiff_handle.h"
+#include "tessa/correlation/correlation.h"
 
 namespace Tessa {
 
@@ -43,6 +44,8 @@ class TiffWriteFile : public WriteImageFileInterface {
   int32_t frames_ = 0;
   bool failed_ = false;
   std::string error_;
+  // Taken back with the file when a later frame or the close fails.
+  CompanionFilesWritten companionsWritten_;
 };
 
 class TiffWriteFileFrame : public WriteImageFileFrameInterface {
@@ -73,7 +76,7 @@ class TiffWriteFileFrame : public WriteImageFileFrameInterface {
   bool writeBasicTags() const;
   // Writes the companion files of the accepted correlations beside the
   // output; false when one could not be written.
-  bool writeCompanions(std::string& error);
+  bool writeCompanions(CompanionFilesWritten& written, std::string& error);
   // Pulls and writes every row; false at the first failure.
   bool writeRows(RowIteratorInterface& rows);
 

@@ -268,19 +268,13 @@ bool TiffWriteFileFrame::addCorrelation(const FormatCodecPropertyInterface& prop
   return true;
 }
 
-bool TiffWriteFileFrame::writeCompanions(std::string& error) {
-  for (int32_t i = 0; i < accepted_.count(); ++i) {
-    auto* c = dynamic_cast<FormatCodecExternalCorrelation*>(accepted_.at(i));
-    if (!c || !c->isValid()) continue;
-    c->setImageSize(height_, width_);
-    c->setBitsUsed(bitsUsed_);
-    try {
-      c->write();
-    } catch (TESSAException* e) {
-      std::unique_ptr<TESSAException> owned(e);
-      error = "Writing " + c->companionFile().path() + " failed: " + e->text();
-      return false;
-    }
+bool TiffWriteFileFrame::writeCompanions(CompanionFilesWritten& written, std::string& error) {
+  try {
+    writeCompanionFiles(accepted_, file_, height_, width_, bitsUsed_, &written);
+  } catch (TESSAException* e) {
+    std::unique_ptr<TESSAException> owned(e);
+    error = "a companion file beside it cannot be written: " + e->text();
+    return false;
   }
   return true;
 }

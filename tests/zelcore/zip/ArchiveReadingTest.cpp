@@ -75,7 +75,7 @@ TEST(ZipReading, FindsTheEndRecordBehindAComment)
     EXPECT_EQ(readByName(a.bytes, "manifest.xml"), kTwoEntries[0].plain);
 }
 
-TEST(ZipReading, LooksNamesUpExactlyThenIgnoringCase)
+TEST(ZipReading, LooksNamesUpByTheirBytesFirstAndRefusesAmbiguousLooserMatches)
 {
     const std::string longName = "Section_1/" + std::string(290, 'x') + ".png";
     RawArchive a = buildArchive({
@@ -84,32 +84,50 @@ TEST(ZipReading, LooksNamesUpExactlyThenIgnoringCase)
         {"a\\b.png", bytesOf("ab"), false},
         {"res/bAAAQ", bytesOf("lower"), false},
         {"res/BAAAQ", bytesOf("upper"), false},
+        {"x/y.txt", bytesOf("slash"), false},
+        {"x\\y.txt", bytesOf("backslash"), false},
+        {"dup", bytesOf("first"), false},
+        {"dup", bytesOf("second"), false},
     });
     MemorySource source(a.bytes);
     auto index = std::make_shared<NameIndex>();
     ArchiveReader archive(source, index);
+    const char* const kAmbiguous = "?";
     struct Case {
         const char* wanted;
-        const char* stored; // null: not found
+        const char* stored; // null: not found; kAmbiguous: refused as ambiguous
     };
     const Case cases[] = {
         {"manifest.xml", "manifest.xml"}, {"MANIFEST.XML", "manifest.xml"}, {"Manifest.XML", "manifest.xml"},
         {"/manifest.xml", "manifest.xml"}, {"\\manifest.xml", "manifest.xml"}, {"manifest.xm", nullptr},
         {"manifest.xmll", nullptr},        {"a/b.png", "a\\b.png"},          {"A\\B.PNG", "a\\b.png"},
-        {"res\\BAAAQ", "res/BAAAQ"},       {"res/bAAAQ", "res/bAAAQ"},        {"RES/baaaq", "res/bAAAQ"},
-        {"", nullptr},
+        {"res\\BAAAQ", "res/BAAAQ"},       {"res/bAAAQ", "res/bAAAQ"},        {"RES/baaaq", kAmbiguous},
+        {"x\\y.txt", "x\\y.txt"},          {"x/y.txt", "x/y.txt"},            {"/x/y.txt", kAmbiguous},
+        {"X/Y.TXT", kAmbiguous},           {"", nullptr},
     };
     // Names are compared whole: a prefix of a long name is another name.
     EXPECT_EQ(archive.find(longName)->storedName, longName);
     EXPECT_FALSE(archive.find(longName.substr(0, 255)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wanted);
+        if (c.stored == kAmbiguous) {
+            try {
+                archive.find(c.wanted);
+                ADD_FAILURE() << "an ambiguous name was answered";
+            } catch (const ZipError& e) {
+                EXPECT_EQ(e.kind(), ZipErrorKind::Ambiguous);
+            }
+            continue;
+        }
         auto found = archive.find(c.wanted);
         ASSERT_EQ(found.has_value(), c.stored != nullptr);
         if (found) {
             EXPECT_EQ(found->storedName, c.stored);
         }
     }
+    // The same bytes stored twice are one name: the first entry answers.
+    EXPECT_EQ(archive.find("dup")->number, 7u);
+    EXPECT_EQ(archive.find("DUP")->number, 7u);
 }
 
 TEST(ZipReading, AnIndexFromAnotherArchiveIsNotTrusted)

@@ -163,6 +163,30 @@ TEST_F(ZipDescriptorTest, LocatesNamesWhateverTheirCaseAndSeparator)
     EXPECT_EQ(raised([&] { archive.unzip("missing.xml", ""); }), "ZELIOException: File not found in archive");
 }
 
+TEST_F(ZipDescriptorTest, ListsEveryEntryAndOpensEachByItsPlace)
+{
+    const Bytes big = sampleData(70000);
+    writePackage("p.zel", {{"manifest.xml", kManifest}, {"dup", bytesOf("first")}, {"dup", bytesOf("second")},
+                           {"S\\big.bin", big}});
+    ZELZipFileDescriptor archive(ZELFile(path("p.zel").c_str()), ZELZipFileDescriptor::kReadMode);
+    archive.open();
+    const std::vector<ZELZipEntryDetails> entries = archive.entries();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].name, "manifest.xml");
+    EXPECT_EQ(entries[3].name, "S\\big.bin");
+    EXPECT_EQ(entries[3].uncompressedSize, big.size());
+    EXPECT_LT(entries[3].compressedSize, big.size());
+    EXPECT_EQ(entries[3].method, 8);
+    // Entries that share a name stay apart when opened by their place.
+    const Bytes expected[] = {kManifest, bytesOf("first"), bytesOf("second"), big};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].number, i);
+        std::unique_ptr<ZELUnzippingInputStream> entry(archive.unzip(entries[i], ""));
+        EXPECT_EQ(readAll(*entry), expected[i]) << entries[i].name;
+    }
+    EXPECT_EQ(unzipped(archive, "dup"), bytesOf("first"));
+}
+
 TEST_F(ZipDescriptorTest, RefusesAWrongPassword)
 {
     const Bytes secret = sampleData(50000, 2);
@@ -219,11 +243,13 @@ TEST_F(ZipDescriptorTest, ReportsDamageWithTheLibrarysExceptions)
         junk.open();
         FAIL() << "opened junk";
     } catch (const ZELInvalidTypeException& e) {
-        EXPECT_EQ(text(e.message()), "Bad zip file");
+        // The reason travels with the message.
+        EXPECT_EQ(text(e.message()), "Bad zip file: no end of central directory record");
         EXPECT_STREQ(e.function(), "unzLocal_OpenFile");
     }
     ZELZipFileDescriptor missing(ZELFile(path("none.zip").c_str()), ZELZipFileDescriptor::kReadMode);
-    EXPECT_EQ(raised([&] { missing.open(); }), "ZELIOException: Failed to open zip archive for unzipping");
+    EXPECT_EQ(raised([&] { missing.open(); }),
+              "ZELIOException: Failed to open zip archive for unzipping: No such file or directory");
 }
 
 TEST_F(ZipDescriptorTest, RefusesOperationsOutOfState)

@@ -14,6 +14,7 @@
 #include "zel/package/ZELResource.h"
 #include "zel/package/ZELSection.h"
 #include "zel/package/writer/ZELPackageWriter.h"
+#include "zel/package/writer/ZELPackageVersionExtension.h"
 #include "zel/package/writer/ZELXMLSerializer.h"
 #include "zelcore/ZELBufferOutputStream.h"
 #include "zelcore/ZELException.h"
@@ -147,7 +148,7 @@ TEST(PackageWriter, VersionAndTypeInformationFollowTheSectionKinds) {
     EXPECT_EQ(both.header, "(ZEL V06.11)");
     EXPECT_EQ(both.names,
               (std::vector<std::string>{"4E27B19C-83A5-4D6F-9C02-B5E1F7A3D860.TYPEINFO", "manifest.xml"}));
-    EXPECT_EQ(dir.count(".out.zel"), 0);
+    EXPECT_EQ(dir.count("out.zel.zel-partial"), 0);
 }
 
 TEST(PackageWriter, RefusesSectionsItCannotDescribeOrName) {
@@ -188,7 +189,27 @@ TEST(PackageWriter, FailedWriteLeavesTheTargetAndNoStrayFile) {
     EXPECT_THROW(writer.write(ZELString(), ZELString(), ZELString(), ZELString(), ZELString(), 9),
                  ZELCore::ZELIOException);
     EXPECT_EQ(readFile(path), "old");
-    EXPECT_EQ(dir.count(".out.zel"), 0);
+    EXPECT_EQ(dir.count("out.zel.zel-partial"), 0);
+}
+
+// A write that fails inside the manifest (here: no section, so no document
+// interface) used to flush the serializer into the destroyed entry stream.
+TEST(PackageWriter, AFailureWhileWritingTheManifestIsAnErrorNotACrash) {
+    ScratchDir dir;
+    const std::string path = dir.file("out.zel");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs("old", f);
+    std::fclose(f);
+    {
+        ZELPackageWriter writer(ZELCore::ZELFile(path.c_str()), ZELString(),
+                                new ZELToolkit::ZELPackageVersionTypeInfoExtension(
+                                    ZELString(u"4E27B19C-83A5-4D6F-9C02-B5E1F7A3D860")));
+        writer.getManifest();
+        EXPECT_THROW(writer.write(ZELString(), ZELString(), ZELString(), ZELString(), ZELString(), 9),
+                     ZELCore::ZELException);
+    }
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(dir.count("out.zel.zel-partial"), 0);
 }
 
 // Resources whose objectIds cannot name an entry are still written whole,

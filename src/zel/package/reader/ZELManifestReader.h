@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <cstdint>
 
 #include "zel/package/reader/ZELXMLCallback.h"
@@ -16,7 +18,7 @@ class ZELSection;
 // Reads a manifest document and hands what it finds to its accept
 // operations, first through the filter reader if one is set. The base
 // accept operations keep nothing; ZELManifest stores what it is given.
-class ZELManifestReader : public ZELXMLCallback {
+class ZELTOOLKIT_EXPORT ZELManifestReader : public ZELXMLCallback {
 public:
     enum ProviderBits : uint32_t {
         kVersion = 0x01,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -16,7 +18,7 @@ class ZELProperty;
 
 // Reads object definition documents: property sets, objects and their
 // placements (instances, numbered 1, 2, ... across the document).
-class ZELObjectDefinitionReader : public ZELXMLCallback {
+class ZELTOOLKIT_EXPORT ZELObjectDefinitionReader : public ZELXMLCallback {
 public:
     using IdList = std::vector<ZELCore::ZELString>;
     using PropertyList = std::vector<ZELProperty*>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <map>
 
 #include "zelcore/ZELFile.h"
@@ -21,7 +23,7 @@ class ZELSectionBuilder;
 // of any archive entry, and the section builder. Owns the manifest and all
 // in it, and must outlive every stream it hands out. Nothing is opened
 // until it is needed; the archive directory is read once per reader.
-class ZELPackageReader {
+class ZELTOOLKIT_EXPORT ZELPackageReader {
 public:
     ZELPackageReader(const ZELCore::ZELFile& file, const ZELCore::ZELString& password);
     ZELPackageReader(const ZELPackageReader&) = delete;

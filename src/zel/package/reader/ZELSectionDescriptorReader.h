@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -22,7 +24,7 @@ class ZELUnits;
 // Reads one section descriptor document. The three kinds below differ in
 // their root element, root attributes, provider bits and extra elements;
 // the walk over Properties and Resources is shared here.
-class ZELSectionDescriptorReader : public ZELXMLCallback {
+class ZELTOOLKIT_EXPORT ZELSectionDescriptorReader : public ZELXMLCallback {
 public:
     static constexpr uint32_t kAllBits = 0xFFF;
     // Base bits: 0x01 read the root attributes, 0x02 check the root name.
@@ -76,7 +78,7 @@ protected:
 };
 
 // Accepts the content of a global section descriptor ("Global").
-class ZELGlobalSectionDescriptorReader : public ZELSectionDescriptorReader {
+class ZELTOOLKIT_EXPORT ZELGlobalSectionDescriptorReader : public ZELSectionDescriptorReader {
 public:
     ZELGlobalSectionDescriptorReader(ZELPackageReader* reader, uint32_t providerBits = kAllBits,
                                      ZELXMLElementBuilder* builder = nullptr);
@@ -110,7 +112,7 @@ private:
 };
 
 // Accepts the content of an eFolio page descriptor ("Page").
-class ZELEFolioSectionDescriptorReader : public ZELSectionDescriptorReader {
+class ZELTOOLKIT_EXPORT ZELEFolioSectionDescriptorReader : public ZELSectionDescriptorReader {
 public:
     ZELEFolioSectionDescriptorReader(ZELPackageReader* reader, uint32_t providerBits = kAllBits,
                                      ZELXMLElementBuilder* builder = nullptr);
@@ -142,7 +144,7 @@ private:
 };
 
 // Accepts the content of an eVolume space descriptor ("Space").
-class ZELEVolumeSectionDescriptorReader : public ZELSectionDescriptorReader {
+class ZELTOOLKIT_EXPORT ZELEVolumeSectionDescriptorReader : public ZELSectionDescriptorReader {
 public:
     ZELEVolumeSectionDescriptorReader(ZELPackageReader* reader, uint32_t providerBits = kAllBits,
                                       ZELXMLElementBuilder* builder = nullptr);

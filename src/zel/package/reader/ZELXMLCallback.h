@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <cstdint>
 
 #include "zel/package/ZELXMLBuildable.h"
@@ -8,7 +10,7 @@ namespace ZELToolkit {
 
 // Receives the events of one XML document. Names and texts are UTF-8 as
 // the parser delivers them; prefixes are not resolved.
-class ZELXMLCallback {
+class ZELTOOLKIT_EXPORT ZELXMLCallback {
 public:
     virtual ~ZELXMLCallback() = default;
     virtual void onStartElement(const char* name, ZELAttributeList attributes) = 0;

@@ -90,7 +90,8 @@ void zelParseXMLDocument(ZELCore::ZELInputStream& stream, ZELXMLCallback& callba
     if (withCharacterData)
         XML_SetCharacterDataHandler(parser.get(), onText);
 #if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 6)
-    // Chunks are never final, so a deferred token might never be reported.
+    // Tokens are reported as soon as they are whole, not deferred to a
+    // later chunk.
     XML_SetReparseDeferralEnabled(parser.get(), XML_FALSE);
 #endif
 
@@ -103,6 +104,19 @@ void zelParseXMLDocument(ZELCore::ZELInputStream& stream, ZELXMLCallback& callba
             throw;
         }
     };
+    auto check = [&](XML_Status status) {
+        if (context.failure)
+            std::rethrow_exception(context.failure);
+        if (status == XML_STATUS_ERROR) {
+            ZELString message(XML_ErrorString(XML_GetErrorCode(parser.get())));
+            char suffix[32];
+            std::snprintf(suffix, sizeof suffix, " [line: %lu]",
+                          static_cast<unsigned long>(XML_GetCurrentLineNumber(parser.get())));
+            message += suffix;
+            throw ZELIOException(message, function, ZEL_WFILE, __LINE__);
+        }
+    };
+    bool fed = false;
     for (bool first = true; stream.available() > 0; first = false) {
         if (!first && chunkBytes < kLargestChunkBytes) {
             std::unique_ptr<char[]> larger(new (std::nothrow) char[chunkBytes * 2]);
@@ -114,18 +128,14 @@ void zelParseXMLDocument(ZELCore::ZELInputStream& stream, ZELXMLCallback& callba
         uint32_t n = readChunk();
         if (n > 0 && buffer[n - 1] == '\0')
             --n;
-        XML_Status status = XML_Parse(parser.get(), buffer.get(), static_cast<int>(n), XML_FALSE);
-        if (context.failure)
-            std::rethrow_exception(context.failure);
-        if (status == XML_STATUS_ERROR) {
-            ZELString message(XML_ErrorString(XML_GetErrorCode(parser.get())));
-            char suffix[32];
-            std::snprintf(suffix, sizeof suffix, " [line: %lu]",
-                          static_cast<unsigned long>(XML_GetCurrentLineNumber(parser.get())));
-            message += suffix;
-            throw ZELIOException(message, function, ZEL_WFILE, __LINE__);
-        }
+        fed = fed || n > 0;
+        check(XML_Parse(parser.get(), buffer.get(), static_cast<int>(n), XML_FALSE));
     }
+    // The end of the stream is the end of the document: an element still
+    // open there is an error of the document, not a complete one. A stream
+    // of no bytes at all stays an empty document.
+    if (fed)
+        check(XML_Parse(parser.get(), buffer.get(), 0, XML_TRUE));
 }
 
 } // namespace ZELToolkit

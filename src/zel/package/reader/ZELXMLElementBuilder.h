@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <cstdint>
 
 #include "zel/package/ZELXMLBuildable.h"
@@ -24,7 +26,7 @@ class ZELUnits;
 // Creates a model object from an element's attribute list. Each operation
 // answers a new object that the caller owns; if reading the attributes
 // fails, the object is released and the exception passes on.
-class ZELXMLElementBuilder {
+class ZELTOOLKIT_EXPORT ZELXMLElementBuilder {
 public:
     virtual ~ZELXMLElementBuilder() = default;
     virtual ZELResource* buildResource(ZELAttributeList attributes, ZELPackageReader* reader);

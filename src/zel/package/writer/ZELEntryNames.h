@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <set>
 #include <string>
 
@@ -12,7 +14,7 @@ namespace ZELToolkit {
 // path component, so that no input can reach outside its section's folder
 // or shadow another entry; every name is unique and short enough for the
 // reader to look it up.
-class ZELEntryNames {
+class ZELTOOLKIT_EXPORT ZELEntryNames {
 public:
     // Longest entry name, in UTF-8 bytes, that is accepted.
     static constexpr size_t kMaxNameBytes = 255;

@@ -70,6 +70,8 @@ ZELPackageWriter::ZELPackageWriter(const ZELFile& file, const ZELString& passwor
 }
 
 ZELPackageWriter::~ZELPackageWriter() {
+    if (m_serializer)
+        m_serializer->abandon();
     m_serializer.reset();
     m_descriptor.reset();
     delete m_manifest;
@@ -256,9 +258,12 @@ void ZELPackageWriter::write(const ZELString& sourceProductVendor, const ZELStri
     // The package is written beside its target and renamed over it only when
     // complete: a failure leaves the target as it was.
     const std::string target = zelplatform::resolveWriteTarget(m_file.name().toUTF8());
-    const std::string temporary = zelplatform::siblingTemporaryName(target);
+    // A device or FIFO gets the bytes copied in once complete; a directory
+    // or socket is refused.
+    std::string refusal;
+    const std::string temporary = zelplatform::partialFileName(target, &refusal);
     if (temporary.empty())
-        ZEL_THROW(ZELIOException, u"Cannot choose a name for the new package", kFunction);
+        ZEL_THROW(ZELIOException, ZELString(refusal.c_str()), kFunction);
     const uint16_t major = m_extension ? m_extension->majorVersion() : 6;
     const uint16_t minor = m_extension ? m_extension->minorVersion() : 11;
     m_descriptor.reset(new (std::nothrow) ZELPackageFileDescriptor(
@@ -266,6 +271,8 @@ void ZELPackageWriter::write(const ZELString& sourceProductVendor, const ZELStri
     if (!m_descriptor)
         ZEL_THROW(ZELMemoryException, u"Failed to allocate file descriptor", kFunction);
     m_descriptor->setExclusiveCreation(true);
+    m_failedSource = nullptr;
+    const zelplatform::RemovedOnSignal cleanup(temporary);
     try {
         m_descriptor->open();
         _measure();
@@ -274,11 +281,12 @@ void ZELPackageWriter::write(const ZELString& sourceProductVendor, const ZELStri
         m_descriptor->close();
         std::string error;
         if (!zelplatform::replaceWithFile(temporary, target, &error)) {
-            ZELString message(u"Failed to replace the package file: ");
-            message += error.c_str();
-            throw ZELIOException(message, kFunction, ZEL_WFILE, __LINE__);
+            throw ZELIOException(ZELString(error.c_str()), kFunction, ZEL_WFILE, __LINE__);
         }
     } catch (...) {
+        // The entry the serializer wrote to is gone by now: what it still
+        // holds must not be flushed into it.
+        m_serializer->abandon();
         try {
             m_descriptor.reset();
         } catch (...) {
@@ -334,8 +342,10 @@ void ZELPackageWriter::_writeEntries(const ZELString& sourceProductVendor,
     for (auto* list : {&m_globalSections, &m_sections}) {
         for (ZELSection* section : *list) {
             _writeDescriptor(section);
+            m_writingSection = section;
             for (ZELResource* resource : _resourcesInWriteOrder(section))
                 _serializeResource(section->name(), resource);
+            m_writingSection = nullptr;
         }
     }
     if (m_extension)
@@ -362,14 +372,24 @@ void ZELPackageWriter::_serializeResource(const ZELString& sectionName, ZELResou
         name += resource->href();
     }
     std::unique_ptr<ZELZippingOutputStream> entry(m_descriptor->zip(name, m_password));
-    std::unique_ptr<ZELInputStream> in(resource->getInputStream(false));
+    // A failure to read is the source's, told apart from one to write.
+    auto fromSource = [this](auto read) {
+        try {
+            return read();
+        } catch (...) {
+            m_failedSource = m_writingSection;
+            throw;
+        }
+    };
+    std::unique_ptr<ZELInputStream> in(fromSource([&] { return resource->getInputStream(false); }));
     if (!entry || !in)
         ZEL_THROW(ZELUnexpectedException, u"Error acquiring resource streams", kFunction);
     unsigned char buffer[kCopyChunk];
     for (uint32_t available = in->available(); available > 0; available = in->available()) {
-        const uint32_t n = in->read(buffer, std::min(available, kCopyChunk));
+        const uint32_t n = fromSource([&] { return in->read(buffer, std::min(available, kCopyChunk)); });
         if (n == 0) {
             // A stream that states bytes but delivers none would never end.
+            m_failedSource = m_writingSection;
             ZELString message(u"Resource ended before its stated size [");
             message += resource->href();
             message += u"]";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,7 +23,7 @@ class ZELXMLSerializer;
 
 // Told how far a package write has come: bytes and resources copied so far
 // of the totals.
-class ZELWriteObserver {
+class ZELTOOLKIT_EXPORT ZELWriteObserver {
 public:
     virtual ~ZELWriteObserver() = default;
     virtual void progress(uint64_t bytesDone, uint64_t bytesTotal, uint32_t resourcesDone,
@@ -32,7 +34,7 @@ public:
 // them plot orders and descriptors, and writes header, type information,
 // manifest, descriptors and resources. The package appears whole or not
 // at all: it is written beside the target and renamed over it at the end.
-class ZELPackageWriter {
+class ZELTOOLKIT_EXPORT ZELPackageWriter {
 public:
     // The writer owns `extension`, which may be null.
     ZELPackageWriter(const ZELCore::ZELFile& file, const ZELCore::ZELString& password,
@@ -54,6 +56,11 @@ public:
 
     // Not owned; may be null.
     void setObserver(ZELWriteObserver* observer) { m_observer = observer; }
+
+    // After write() failed: the section whose resource could not be read
+    // (the fault then lies with where the section came from, not with the
+    // package being written), or null.
+    ZELSection* failedSourceSection() const { return m_failedSource; }
 
 protected:
     void _ensureManifest();
@@ -88,6 +95,8 @@ private:
     ZELEntryNames m_names;
 
     ZELWriteObserver* m_observer = nullptr;
+    ZELSection* m_writingSection = nullptr;
+    ZELSection* m_failedSource = nullptr;
     uint64_t m_bytesDone = 0;
     uint64_t m_bytesTotal = 0;
     uint32_t m_resourcesDone = 0;
@@ -95,6 +104,6 @@ private:
 };
 
 // The version the writer puts into every package it writes.
-extern const char16_t kZELToolkitVersion[];
+extern ZELTOOLKIT_EXPORT const char16_t kZELToolkitVersion[];
 
 } // namespace ZELToolkit

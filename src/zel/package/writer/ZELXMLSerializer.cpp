@@ -65,6 +65,14 @@ void ZELXMLSerializer::detach() {
     buffer->flush();
 }
 
+void ZELXMLSerializer::abandon() {
+    m_escaper.reset();
+    m_utf8.reset();
+    m_buffer.reset();
+    m_stack.clear();
+    m_openTagDepth = 0;
+}
+
 void ZELXMLSerializer::_require(const char* function) const {
     if (!m_buffer)
         throw ZELUnexpectedException(u"No output stream attached", function, ZEL_WFILE, __LINE__);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/package/ZELToolkitExport.h"
+
 #include <memory>
 #include <vector>
 
@@ -20,7 +22,7 @@ class ZELEntryNames;
 // A streaming XML writer: one line, no declaration, UTF-8. Names and values
 // are escaped; the markup around them is not. Empty attribute values are
 // left out, and an element without children closes as "<x/>".
-class ZELXMLSerializer {
+class ZELTOOLKIT_EXPORT ZELXMLSerializer {
 public:
     // `generator` (not owned) gives new identifiers to objects written
     // without one; `names` (not owned, may be null) is the set of archive
@@ -34,6 +36,9 @@ public:
     void attach(ZELCore::ZELOutputStream* stream);
     // Flushes everything written so far into the stream and lets it go.
     void detach();
+    // Lets the stream go without writing what is still held: for when the
+    // stream failed or is about to be destroyed on an error path.
+    void abandon();
 
     void startElement(const ZELCore::ZELString& name, const ZELCore::ZELString& prefix);
     void addAttribute(const ZELCore::ZELString& name, const ZELCore::ZELString& value,
@@ -65,10 +70,10 @@ private:
 
 // Number texts that do not depend on the locale: the number is formatted
 // with a printf format, and a decimal comma between digits becomes a point.
-ZELCore::ZELString ZELFormatDouble(const char* format, double value);
-ZELCore::ZELString ZELFormatInt(int64_t value);
+ZELTOOLKIT_EXPORT ZELCore::ZELString ZELFormatDouble(const char* format, double value);
+ZELTOOLKIT_EXPORT ZELCore::ZELString ZELFormatInt(int64_t value);
 // Values formatted with "%.17g" and separated by single spaces.
-ZELCore::ZELString ZELFormatDoubles(const double* values, size_t count);
-bool ZELAllZero(const double* values, size_t count);
+ZELTOOLKIT_EXPORT ZELCore::ZELString ZELFormatDoubles(const double* values, size_t count);
+ZELTOOLKIT_EXPORT bool ZELAllZero(const double* values, size_t count);
 
 } // namespace ZELToolkit

@@ -247,3 +247,34 @@ TEST(IdentifyOnlyCodecs, CalsStreamReadFileHasNoFramesAndClosesTheStream) {
   }
   EXPECT_TRUE(stream.closed);
 }
+
+namespace {
+
+TEST(IdentifyOnlyCodecs, AnswerTheirNamedPropertiesAndNoOthers) {
+  const CalsFormatCodec cals;
+  const Ig4FormatCodec ig4;
+  const RlcFormatCodec rlc;
+  const FlicFormatCodec flic;
+  auto named = [](const Tessa::ImageFormatCodec& c, const char* name) {
+    return c.supportsProperty(0, Tessa::StringBuffer::fromText(name));
+  };
+  struct Case {
+    const Tessa::ImageFormatCodec* codec;
+    const char* name;
+    bool supported;
+  } const cases[] = {
+      {&cals, "rtype", true},      {&cals, "RPELCNT", true},  {&cals, "notes", true},
+      {&cals, "Gamma", false},     {&cals, "", false},        {&ig4, "Resolution", true},
+      {&ig4, "Record format", false}, {&rlc, "Record format", true}, {&rlc, "Width", true},
+      {&flic, "Width", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(named(*c.codec, c.name), c.supported);
+  }
+  EXPECT_TRUE(cals.supportsProperty(3, Tessa::StringBuffer()));
+  EXPECT_TRUE(ig4.supportsProperty(7, Tessa::StringBuffer()));
+  EXPECT_FALSE(rlc.supportsProperty(3, Tessa::StringBuffer()));
+}
+
+}  // namespace
