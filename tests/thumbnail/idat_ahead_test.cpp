@@ -28,7 +28,8 @@ public:
             return;
         }
         const std::size_t n = std::min({std::size_t(count), bytes_.size() - at_, failAt_ - at_});
-        std::memcpy(buffer, bytes_.data() + at_, n);
+        if (n > 0)
+            std::memcpy(buffer, bytes_.data() + at_, n);
         at_ += n;
         bytesRead = std::int32_t(n);
     }

@@ -191,9 +191,11 @@ private:
             chunk_.insert(chunk_.end(), {0x78, 0x01});
             zlibHeaderSent_ = true;
         }
+        // The block's header: final-block bit, stored type, then LEN and its complement.
         const std::uint16_t len = std::uint16_t(count);
+        const std::uint16_t nlen = std::uint16_t(~len);
         chunk_.insert(chunk_.end(), {std::uint8_t(last ? 1 : 0), std::uint8_t(len), std::uint8_t(len >> 8),
-                                     std::uint8_t(~len), std::uint8_t(~len >> 8)});
+                                     std::uint8_t(nlen), std::uint8_t(nlen >> 8)});
         chunk_.insert(chunk_.end(), raw, raw + count);
         if (last)
             putBe32(chunk_, adler);
@@ -352,8 +354,9 @@ bool IdatAhead::deliver(std::vector<std::uint8_t>&& block) {
 }
 
 void IdatAhead::read(std::int32_t count, void* buffer, std::int32_t& bytesRead) {
+    const std::size_t wanted = buffer && count > 0 ? std::size_t(count) : 0;
     bytesRead = 0;
-    if (count <= 0 || !buffer)
+    if (wanted == 0)
         return;
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return ended_ || !blocks_.empty(); });
@@ -362,7 +365,7 @@ void IdatAhead::read(std::int32_t count, void* buffer, std::int32_t& bytesRead) 
         return;
     }
     const std::vector<std::uint8_t>& front = blocks_.front();
-    const std::size_t n = std::min(std::size_t(count), front.size() - offset_);
+    const std::size_t n = std::min(wanted, front.size() - offset_);
     std::memcpy(buffer, front.data() + offset_, n);
     offset_ += n;
     if (offset_ == front.size()) {
