@@ -209,6 +209,17 @@ TEST_F(IdatAheadTest, PassesWhatItDoesNotInflateThroughUnchanged) {
     }
 }
 
+TEST_F(IdatAheadTest, OnlyPicturesWithMuchImageDataAreWorthAThread) {
+    const Bytes small = PngOf(Pattern(256, 256));
+    const Bytes large = PngOf(Pattern(1024, 700));
+    Bytes interlaced = large;
+    interlaced[ChunkAt(large, "IHDR") + 8 + 12] = 1;
+    EXPECT_FALSE(WorthInflatingAhead(small.data(), small.size()));
+    EXPECT_TRUE(WorthInflatingAhead(large.data(), large.size()));
+    EXPECT_FALSE(WorthInflatingAhead(large.data(), kPngHeadBytes - 1));
+    EXPECT_FALSE(WorthInflatingAhead(interlaced.data(), interlaced.size()));
+}
+
 TEST_F(IdatAheadTest, StartsOverOnRewindAndStopsWhenTheReaderLeavesEarly) {
     const Bytes png = PngOf(Pattern(900, 900));  // a few megabytes inflated
     MemoryStream source(png);

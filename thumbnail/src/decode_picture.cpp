@@ -152,14 +152,10 @@ std::optional<Picture> decodeWith(const Open& open, const ThumbnailRequest& requ
 
 }  // namespace
 
-bool IsPngHead(const std::uint8_t* head, std::size_t size) {
-    static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    return size >= sizeof kPng && std::memcmp(head, kPng, sizeof kPng) == 0;
-}
-
 Tessa::ImageFormatCodec* StreamCodecFor(const std::uint8_t* head, std::size_t size) {
+    static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     static const std::uint8_t kJpeg[3] = {0xFF, 0xD8, 0xFF};
-    const bool png = IsPngHead(head, size);
+    const bool png = size >= sizeof kPng && std::memcmp(head, kPng, sizeof kPng) == 0;
     const bool jpeg = size >= sizeof kJpeg && std::memcmp(head, kJpeg, sizeof kJpeg) == 0;
     Tessa::TESSASession* session = Tessa::TESSASession::instance();
     if (!session || !(png || jpeg))

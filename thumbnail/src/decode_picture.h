@@ -21,9 +21,6 @@ namespace ZELThumbnail {
 // bound. Needs a started imaging session; never throws.
 std::optional<Picture> DecodePictureFile(const std::string& path, const ThumbnailRequest& request);
 
-// Whether `head` starts with the PNG signature.
-bool IsPngHead(const std::uint8_t* head, std::size_t size);
-
 // The registered codec that reads a stream starting with `head` (PNG and
 // JPEG signatures), or null: such pictures need no file.
 Tessa::ImageFormatCodec* StreamCodecFor(const std::uint8_t* head, std::size_t size);

@@ -59,6 +59,9 @@ std::uint64_t rawImageBytes(const std::uint8_t* ihdr) {
     return rowBytes * height;
 }
 
+// Below this much image data the thread costs more than it saves.
+constexpr std::uint64_t kWorthwhileImageBytes = 1 << 20;
+
 // The work of the thread: the source copied to the decoder with the image
 // data inflated into stored blocks. False for a broken source or damaged
 // image data.
@@ -302,6 +305,11 @@ private:
 };
 
 }  // namespace
+
+bool WorthInflatingAhead(const std::uint8_t* head, std::size_t size) {
+    return size >= kPngHeadBytes && std::memcmp(head, kSignature, sizeof kSignature) == 0 && be32(head + 8) == 13 &&
+           isType(head + 8, "IHDR") && rawImageBytes(head + 16) >= kWorthwhileImageBytes;
+}
 
 IdatAhead::IdatAhead(Tessa::DataStreamInterface& source) : source_(source) { start(); }
 

@@ -22,6 +22,14 @@ namespace ZELThumbnail {
 // would have. Anything else (interlaced, unusual or damaged headers) passes
 // through unchanged, for the decoder to judge. At most a few blocks are
 // held between the two threads.
+// The bytes of a PNG's signature and header chunk.
+constexpr std::size_t kPngHeadBytes = 8 + 8 + 13 + 4;
+
+// Whether the PNG that starts with `head` (kPngHeadBytes of it) has image
+// data enough for IdatAhead's thread to pay: a small picture decodes
+// sooner without one.
+bool WorthInflatingAhead(const std::uint8_t* head, std::size_t size);
+
 class IdatAhead : public Tessa::DataStreamInterface {
 public:
     // Starts reading `source` (borrowed for the lifetime of this stream).

@@ -41,10 +41,10 @@ bool writeFile(const std::string& file, const std::vector<std::uint8_t>& bytes) 
 CopyResult readResource(ZELCore::ZELInputStream& stream, const std::string& scratchFile,
                         const ThumbnailRequest& request, std::optional<Picture>& picture) {
     InflateAhead entry(stream, request.limits.maxResourceBytes);
-    std::uint8_t head[8];
+    std::uint8_t head[kPngHeadBytes];
     const std::size_t headBytes = entry.peek(head, sizeof head);
     if (Tessa::ImageFormatCodec* codec = StreamCodecFor(head, headBytes)) {
-        if (IsPngHead(head, headBytes)) {
+        if (WorthInflatingAhead(head, headBytes)) {
             IdatAhead png(entry);
             picture = DecodePictureStream(png, *codec, request);
         } else {
