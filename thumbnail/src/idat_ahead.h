@@ -3,6 +3,7 @@
 #include "tessa/codec/data_stream.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -11,17 +12,6 @@
 
 namespace ZELThumbnail {
 
-// A PNG stream whose image data is inflated ahead, on a thread of its own,
-// while the PNG decoder reads it: the decoder's own inflate and its row
-// reconstruction then no longer take turns on one thread. The image data
-// of a non-interlaced PNG reaches the decoder as the same bytes in stored
-// (uncompressed) deflate blocks, in IDAT chunks with their own CRC; every
-// other chunk passes unchanged. The thread checks the CRC of each stored
-// IDAT chunk and the inflated length against the header, and ends the
-// stream as broken for a damaged one, so that the decoder fails as it
-// would have. Anything else (interlaced, unusual or damaged headers) passes
-// through unchanged, for the decoder to judge. At most a few blocks are
-// held between the two threads.
 // The bytes of a PNG's signature and header chunk.
 constexpr std::size_t kPngHeadBytes = 8 + 8 + 13 + 4;
 
@@ -30,6 +20,17 @@ constexpr std::size_t kPngHeadBytes = 8 + 8 + 13 + 4;
 // sooner without one.
 bool WorthInflatingAhead(const std::uint8_t* head, std::size_t size);
 
+// A PNG stream whose image data is inflated ahead, on a thread of its own,
+// while the PNG decoder reads it: the decoder's own inflate and its row
+// reconstruction then no longer take turns on one thread. The image data
+// of a non-interlaced PNG reaches the decoder as the same bytes in stored
+// (uncompressed) deflate blocks, in IDAT chunks with their own CRC; every
+// other chunk passes unchanged. The thread checks the CRC of each IDAT
+// chunk it inflates and the inflated length against the header, and ends
+// the stream as broken for damaged image data, so that the decoder fails
+// as it would have. Anything else (interlaced, unusual or damaged
+// headers) passes through unchanged, for the decoder to judge. At most a
+// few blocks are held between the two threads.
 class IdatAhead : public Tessa::DataStreamInterface {
 public:
     // Starts reading `source` (borrowed for the lifetime of this stream).
