@@ -45,7 +45,8 @@ def main():
         for name, value in results.items():
             row(name, value, ours)
         if side >= 1024:
-            target(f"thumbnail {side}²: zel / gdk-pixbuf-thumbnailer", ours, results["gdk-pixbuf-thumbnailer"], 0.90)
+            target(f"thumbnail {side}²: zel / gdk-pixbuf-thumbnailer", ours, results["gdk-pixbuf-thumbnailer"],
+                   0.80 if side == 1024 else 0.70)
             target(f"thumbnail {side}²: zel / floor", ours, results["floor"], 1.15)
 
     results = load(json_dir, "decode-4096")
@@ -65,6 +66,7 @@ def main():
           f" = {peak_mib / DECODED_4096_MIB:.2f} x one decoded RGBA copy (64 MiB)")
     targets.append(("peak memory 4096² / 64 MiB", f"{peak_mib / DECODED_4096_MIB:.2f}", "", 2.20,
                     peak_mib / DECODED_4096_MIB <= 2.20))
+    targets.append(("peak memory 4096², MiB", f"{peak_mib:.1f}", "", 16.0, peak_mib <= 16.0))
 
     # The thumbnail must be the package's picture, not the fallback.
     ours = Image.open(os.path.join(out_dir, "zel-4096.png")).convert("RGB")

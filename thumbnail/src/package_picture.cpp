@@ -1,6 +1,7 @@
 #include "package_picture.h"
 
 #include "decode_picture.h"
+#include "idat_ahead.h"
 #include "inflate_ahead.h"
 #include "zel/package/ZELManifest.h"
 #include "zel/package/ZELResource.h"
@@ -40,10 +41,15 @@ bool writeFile(const std::string& file, const std::vector<std::uint8_t>& bytes) 
 CopyResult readResource(ZELCore::ZELInputStream& stream, const std::string& scratchFile,
                         const ThumbnailRequest& request, std::optional<Picture>& picture) {
     InflateAhead entry(stream, request.limits.maxResourceBytes);
-    std::uint8_t head[8];
+    std::uint8_t head[kPngHeadBytes];
     const std::size_t headBytes = entry.peek(head, sizeof head);
     if (Tessa::ImageFormatCodec* codec = StreamCodecFor(head, headBytes)) {
-        picture = DecodePictureStream(entry, *codec, request);
+        if (WorthInflatingAhead(head, headBytes)) {
+            IdatAhead png(entry);
+            picture = DecodePictureStream(png, *codec, request);
+        } else {
+            picture = DecodePictureStream(entry, *codec, request);
+        }
         const InflateAhead::Outcome outcome = entry.finish();
         if (outcome != InflateAhead::Outcome::kComplete)
             picture.reset();
