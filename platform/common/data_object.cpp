@@ -11,6 +11,9 @@
 
 namespace zelplatform {
 
+#ifndef _WIN32
+// Global memory of this platform's own; the Windows backend has the
+// system's (win32/global_memory.cpp).
 HGLOBAL globalAlloc(std::size_t size) {
     auto* memory = new (std::nothrow) ZELGlobalMemory{size, nullptr, 0};
     if (!memory)
@@ -45,6 +48,7 @@ bool globalUnlock(HGLOBAL memory) {
 }
 
 std::size_t globalSize(HGLOBAL memory) { return memory ? memory->size : 0; }
+#endif
 
 ZEL_CALLS_FOREIGN_OBJECTS void releaseStgMedium(STGMEDIUM* medium) {
     if (!medium)
@@ -68,12 +72,18 @@ HGLOBAL makeFileList(const std::vector<std::u16string>& paths) {
     DROPFILES head{};
     head.pFiles = sizeof(DROPFILES);
     head.fWide = 1;
-    std::memcpy(memory->bytes, &head, sizeof head);
-    unsigned char* at = memory->bytes + sizeof head;
+    auto* bytes = static_cast<unsigned char*>(globalLock(memory));
+    if (!bytes) {
+        globalFree(memory);
+        return nullptr;
+    }
+    std::memcpy(bytes, &head, sizeof head);
+    unsigned char* at = bytes + sizeof head;
     for (const std::u16string& p : paths) {
         std::memcpy(at, p.data(), p.size() * sizeof(char16_t));
         at += (p.size() + 1) * sizeof(char16_t);
     }
+    globalUnlock(memory);
     return memory;
 }
 

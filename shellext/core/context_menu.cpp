@@ -82,16 +82,16 @@ HRESULT CZELShellExt::Initialize(PCIDLIST_ABSOLUTE, IDataObject* data, HKEY) {
 HRESULT CZELShellExt::QueryContextMenu(HMENU menu, UINT, UINT firstId, UINT, UINT flags) {
     if (flags & CMF_DEFAULTONLY)
         return S_OK;
-    if (!menu || !menu->lpVtbl)
+    if (!zelplatform::menuIsUsable(menu))
         return E_INVALIDARG;
     try {
         auto text = [&](std::uint32_t id) { return resources_ ? resources_->loadString(id) : std::u16string(); };
         auto insert = [&](UINT position, UINT offset, std::uint32_t textId) {
             const std::u16string t = text(textId);
-            menu->lpVtbl->InsertMenuW(menu, position, MF_BYPOSITION | MF_STRING, firstId + offset, t.c_str());
+            zelplatform::menuInsertItem(menu, position, MF_BYPOSITION | MF_STRING, firstId + offset, t.c_str());
         };
         auto separator = [&](UINT position) {
-            menu->lpVtbl->InsertMenuW(menu, position, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+            zelplatform::menuInsertItem(menu, position, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
         };
         if (selection_.selectionClass == kPackage && selection_.allPackages) {
             insert(0, kOffsetMailPackages, kStringMenuMailPackages);
@@ -106,11 +106,11 @@ HRESULT CZELShellExt::QueryContextMenu(HMENU menu, UINT, UINT firstId, UINT, UIN
             publishAndMailBitmap_ = resources_ ? resources_->loadBitmap(kBitmapMenuPublishAndMail) : nullptr;
             auto handle = [](const zelplatform::BitmapPtr& b) { return reinterpret_cast<HBITMAP>(b.get()); };
             if (publishBitmap_)
-                menu->lpVtbl->SetMenuItemBitmaps(menu, 1, MF_BYPOSITION, handle(publishBitmap_),
-                                                 handle(publishBitmap_));
+                zelplatform::menuSetItemBitmaps(menu, 1, MF_BYPOSITION, handle(publishBitmap_),
+                                                handle(publishBitmap_));
             if (publishAndMailBitmap_)
-                menu->lpVtbl->SetMenuItemBitmaps(menu, 2, MF_BYPOSITION, handle(publishAndMailBitmap_),
-                                                 handle(publishAndMailBitmap_));
+                zelplatform::menuSetItemBitmaps(menu, 2, MF_BYPOSITION, handle(publishAndMailBitmap_),
+                                                handle(publishAndMailBitmap_));
         }
         return kReservedOffsets;
     } catch (...) {

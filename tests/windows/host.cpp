@@ -8,6 +8,9 @@
 //   host thumbnail PACKAGE WIDTH HEIGHT OUTPUT.ppm [--by-clsid] [--tmp FOLDER]
 //   host interfaces            IPersist, type information, unloading
 //   host registry              the registration's keys, one per line
+//   host menu [--merge OUTPUT] PACKAGE...
+//                              the context menu for a selection, and the
+//                              merge command with its save dialog answered
 // Exit status 0 when the calls succeeded, 1 when one failed, 2 on misuse.
 
 #define WIN32_LEAN_AND_MEAN
@@ -19,7 +22,9 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -285,6 +290,173 @@ int registry() {
     return 0;
 }
 
+
+// The file manager's selection: a data object that answers CF_HDROP in
+// global memory, wide names after a DROPFILES header.
+class FileListData : public IDataObject {
+public:
+    explicit FileListData(std::vector<std::wstring> paths) : paths_(std::move(paths)) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDataObject))
+            return E_NOINTERFACE;
+        *object = static_cast<IDataObject*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+        if (!format || !medium)
+            return E_INVALIDARG;
+        if (format->cfFormat != CF_HDROP || !(format->tymed & TYMED_HGLOBAL))
+            return DV_E_FORMATETC;
+        SIZE_T units = 1;
+        for (const std::wstring& p : paths_)
+            units += p.size() + 1;
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + units * sizeof(wchar_t));
+        if (!memory)
+            return E_OUTOFMEMORY;
+        auto* head = static_cast<DROPFILES*>(GlobalLock(memory));
+        head->pFiles = sizeof(DROPFILES);
+        head->fWide = TRUE;
+        auto* at = reinterpret_cast<wchar_t*>(head + 1);
+        for (const std::wstring& p : paths_) {
+            std::copy(p.begin(), p.end(), at);
+            at += p.size() + 1;
+        }
+        GlobalUnlock(memory);
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = memory;
+        medium->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
+        return format && format->cfFormat == CF_HDROP ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+        return OLE_E_ADVISENOTSUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+private:
+    virtual ~FileListData() = default;
+    std::atomic<ULONG> references_{1};
+    std::vector<std::wstring> paths_;
+};
+
+// Answers the merge command's save dialog as a user would: the output's
+// name typed into the file name field, then OK. Ends when told to.
+struct DialogAnswer {
+    std::wstring output;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> answered{false};
+};
+
+DWORD WINAPI answerSaveDialog(void* argument) {
+    auto* answer = static_cast<DialogAnswer*>(argument);
+    const DWORD ourProcess = GetCurrentProcessId();
+    while (!answer->stop) {
+        HWND dialog = nullptr;
+        while ((dialog = FindWindowExW(nullptr, dialog, L"#32770", nullptr)) != nullptr) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(dialog, &process);
+            if (process != ourProcess)
+                continue;
+            // The file name field of either dialog style (edt1, cmb13).
+            SetDlgItemTextW(dialog, 0x480, answer->output.c_str());
+            SetDlgItemTextW(dialog, 0x47c, answer->output.c_str());
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            answer->answered = true;
+        }
+        Sleep(50);
+    }
+    return 0;
+}
+
+int menu(int argc, char** argv) {
+    std::wstring output;
+    std::vector<std::wstring> packages;
+    for (int i = 2; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--merge" && i + 1 < argc)
+            output = wide(argv[++i]);
+        else
+            packages.push_back(wide(argv[i]));
+    }
+    if (packages.empty())
+        return 2;
+    IShellExtInit* init = nullptr;
+    HRESULT hr = CoCreateInstance(kClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IShellExtInit,
+                                  reinterpret_cast<void**>(&init));
+    if (FAILED(hr))
+        return fail("CoCreateInstance", hr);
+    FileListData* data = new FileListData(packages);
+    hr = init->Initialize(nullptr, data, nullptr);
+    data->Release();
+    std::printf("Initialize 0x%08lx\n", static_cast<unsigned long>(hr));
+    IContextMenu* contextMenu = nullptr;
+    if (SUCCEEDED(hr))
+        hr = init->QueryInterface(IID_IContextMenu, reinterpret_cast<void**>(&contextMenu));
+    init->Release();
+    if (FAILED(hr))
+        return fail("IContextMenu", hr);
+    const UINT firstId = 100;
+    HMENU popup = CreatePopupMenu();
+    hr = contextMenu->QueryContextMenu(popup, 0, firstId, firstId + 0x7fff, CMF_NORMAL);
+    std::printf("QueryContextMenu 0x%08lx\n", static_cast<unsigned long>(hr));
+    const int count = GetMenuItemCount(popup);
+    for (int i = 0; i < count; ++i) {
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_FTYPE | MIIM_ID;
+        GetMenuItemInfoW(popup, UINT(i), TRUE, &item);
+        if (item.fType & MFT_SEPARATOR) {
+            std::printf("separator\n");
+            continue;
+        }
+        wchar_t text[256] = L"";
+        GetMenuStringW(popup, UINT(i), text, 256, MF_BYPOSITION);
+        std::printf("item %u \"%s\"\n", item.wID - firstId, narrow(text).c_str());
+    }
+    DestroyMenu(popup);
+    int status = SUCCEEDED(hr) ? 0 : 1;
+    if (!output.empty()) {
+        DialogAnswer answer;
+        answer.output = output;
+        HANDLE watcher = CreateThread(nullptr, 0, answerSaveDialog, &answer, 0, nullptr);
+        CMINVOKECOMMANDINFO invoke{};
+        invoke.cbSize = sizeof invoke;
+        invoke.lpVerb = MAKEINTRESOURCEA(11);  // merge
+        invoke.nShow = SW_SHOWNORMAL;
+        hr = contextMenu->InvokeCommand(&invoke);
+        answer.stop = true;
+        if (watcher) {
+            WaitForSingleObject(watcher, INFINITE);
+            CloseHandle(watcher);
+        }
+        std::printf("InvokeCommand 0x%08lx dialog %s\n", static_cast<unsigned long>(hr),
+                    answer.answered ? "answered" : "not seen");
+        if (FAILED(hr))
+            status = 1;
+    }
+    contextMenu->Release();
+    return status;
+}
+
 }  // namespace
 
 int main(int, char**) {
@@ -303,7 +475,7 @@ int main(int, char**) {
         pointers.push_back(&argument[0]);
     char** argv = pointers.data();
     if (argc < 2) {
-        std::fprintf(stderr, "usage: host thumbnail|interfaces|registry ...\n");
+        std::fprintf(stderr, "usage: host thumbnail|interfaces|registry|menu ...\n");
         return 2;
     }
     // One single-threaded apartment per thread, as the file manager has.
@@ -318,8 +490,10 @@ int main(int, char**) {
         status = interfaces();
     else if (command == "registry")
         status = registry();
+    else if (command == "menu")
+        status = menu(argc, argv);
     CoUninitialize();
     if (status == 2)
-        std::fprintf(stderr, "usage: host thumbnail|interfaces|registry ...\n");
+        std::fprintf(stderr, "usage: host thumbnail|interfaces|registry|menu ...\n");
     return status;
 }

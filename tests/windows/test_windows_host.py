@@ -5,6 +5,7 @@ component's interfaces. Needs the Wine prefix of the build folder
 (tools/windows/wine-session.sh start) and the Linux build's tools."""
 
 import io
+import json
 import os
 import shutil
 import subprocess
@@ -21,6 +22,7 @@ WINE_RUN = os.path.join(SOURCE, "tools", "windows", "wine-run.sh")
 HOST = os.path.join(BUILD, "bin", "host.exe")
 sys.path.insert(0, os.path.join(SOURCE, "tests", "integration"))
 import thumbnail_packages  # noqa: E402
+import test_merge_packages as merge_fixtures  # noqa: E402
 
 CLASS_ID = "{3B7E90A2-51D4-4C6B-A9E3-2F08D61C47B5}"
 BOXES = {"square": (64, 64), "tall": (40, 90), "wide": (90, 40)}
@@ -209,6 +211,29 @@ class WindowsHostTest(unittest.TestCase):
             self.assertEqual(keys.get(".zel\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}"), "absent")
         finally:
             wine("regsvr32", "/s", self.module)
+
+    def sheet_package(self, name, title):
+        """A package of one sheet with its descriptor, as the merge takes it."""
+        m = merge_fixtures
+        path = os.path.join(self.dir, name + ".zel")
+        sections = [m.section(m.FOLIO, name, title, [("descriptor", "text/xml", name + "\\descriptor.xml")])]
+        m.write_package(path, [("manifest.xml", m.manifest(sections, [])),
+                               (name + "\\descriptor.xml", m.page(name, title, ""))])
+        return path
+
+    def test_the_context_menu_merges_packages_that_linux_zel_reads(self):
+        merged = os.path.join(self.dir, "merged.zel")
+        selection = [windows_path(self.sheet_package("A", "Sheet A")), windows_path(self.sheet_package("B", "Sheet B"))]
+        out = wine(HOST, "menu", "--merge", windows_path(merged), *selection).stdout
+        self.assertIn("Initialize 0x00000000", out)
+        # Success with the count of command offsets the menu reserves.
+        self.assertIn("QueryContextMenu 0x00000064\n", out)
+        self.assertIn('item 12 "Send ZEL Packages by Mail"\nseparator\n', out)
+        self.assertIn("InvokeCommand 0x00000000 dialog answered", out)
+        info = json.loads(subprocess.run([os.path.join(LINUX_BIN, "zel"), "info", "--json", merged], check=True,
+                                         capture_output=True, text=True, timeout=60).stdout)
+        # The merge names each section afresh; the titles are the inputs'.
+        self.assertEqual([s["title"] for s in info["sections"]], ["Sheet A", "Sheet B"])
 
     def test_unregistration_removes_what_it_wrote(self):
         try:

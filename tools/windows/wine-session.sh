@@ -23,6 +23,14 @@ case "$command" in
     # process after it connect to this one.
     wineserver -p </dev/null >/dev/null 2>&1
     wineboot -i >/dev/null 2>&1
+    # Windows without a display: the null graphics driver, so that dialogs
+    # (the merge command's save dialog, which the host answers) are made.
+    # The set-up's own desktop started without it: the server is started
+    # again, so that the desktop below is the first one.
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    wineserver -p </dev/null >/dev/null 2>&1
     # The desktop process, kept for the session too: otherwise each program
     # that draws starts one and waits seconds for it, and the one it starts
     # holds the program's output open after the program ends.

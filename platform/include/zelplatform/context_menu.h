@@ -138,6 +138,17 @@ protected:
     ~IContextMenu() = default;
 };
 
+namespace zelplatform {
+
+// What a handler does with the menu it is given: a host's menu object as
+// above, and on Windows also the system's own menus. Answers nonzero on
+// success, as the table's functions do.
+bool menuIsUsable(HMENU menu);
+BOOL menuInsertItem(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCWSTR text);
+BOOL menuSetItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked, HBITMAP checked);
+
+}  // namespace zelplatform
+
 #else
 
 typedef struct IDataObject IDataObject;
