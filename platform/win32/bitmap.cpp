@@ -213,6 +213,8 @@ HBITMAP releaseToHandle(BitmapPtr bitmap) {
     return bitmap->release();
 }
 
+HBITMAP handleOfBitmap(const Bitmap& bitmap) { return bitmap.handle(); }
+
 BitmapPtr adoptHandle(HBITMAP handle) {
     if (!handle)
         return nullptr;

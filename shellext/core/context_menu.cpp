@@ -104,7 +104,7 @@ HRESULT CZELShellExt::QueryContextMenu(HMENU menu, UINT, UINT firstId, UINT, UIN
             // Loaded again by each offer; the earlier pair is released.
             publishBitmap_ = resources_ ? resources_->loadBitmap(kBitmapMenuPublish) : nullptr;
             publishAndMailBitmap_ = resources_ ? resources_->loadBitmap(kBitmapMenuPublishAndMail) : nullptr;
-            auto handle = [](const zelplatform::BitmapPtr& b) { return reinterpret_cast<HBITMAP>(b.get()); };
+            auto handle = [](const zelplatform::BitmapPtr& b) { return zelplatform::handleOfBitmap(*b); };
             if (publishBitmap_)
                 zelplatform::menuSetItemBitmaps(menu, 1, MF_BYPOSITION, handle(publishBitmap_),
                                                 handle(publishBitmap_));

@@ -19,12 +19,17 @@ namespace zelplatform {
 // the system's functions: releasing hands it over, adopting wraps it.
 HBITMAP releaseToHandle(BitmapPtr bitmap);
 BitmapPtr adoptHandle(HBITMAP handle);
+// The handle of a bitmap that stays its holder's, to lend it out.
+HBITMAP handleOfBitmap(const Bitmap& bitmap);
 #else
 inline HBITMAP releaseToHandle(BitmapPtr bitmap) {
     return reinterpret_cast<HBITMAP>(bitmap.release());
 }
 inline BitmapPtr adoptHandle(HBITMAP handle) {
     return BitmapPtr(reinterpret_cast<Bitmap*>(handle));
+}
+inline HBITMAP handleOfBitmap(const Bitmap& bitmap) {
+    return reinterpret_cast<HBITMAP>(const_cast<Bitmap*>(&bitmap));
 }
 inline const Bitmap* bitmapOfHandle(HBITMAP handle) {
     return reinterpret_cast<const Bitmap*>(handle);
