@@ -67,6 +67,11 @@ bool ServeThumbnailRequest(const std::vector<std::uint8_t>& bytes, const std::st
     return !picture || sendPicture(*picture, write);
 }
 
+bool ServeThumbnailRequest(const std::vector<std::uint8_t>& bytes, const zelplatform::ContainedWriter& write) {
+    const ScratchFile scratch;
+    return !scratch.path().empty() && ServeThumbnailRequest(bytes, scratch.path(), write);
+}
+
 std::optional<Picture> MakeThumbnail(const ThumbnailRequest& request) {
     try {
         // Only regular files are read: a directory or a pipe would only

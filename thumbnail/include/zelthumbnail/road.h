@@ -45,6 +45,10 @@ std::optional<Picture> MakeThumbnail(const ThumbnailRequest& request);
 // where the contained run cannot copy the caller.
 bool ServeThumbnailRequest(const std::vector<std::uint8_t>& request, const std::string& scratchFile,
                            const std::function<bool(const void* data, std::size_t size)>& write);
+// The same with a private scratch file of its own, removed afterwards;
+// false also when none can be made.
+bool ServeThumbnailRequest(const std::vector<std::uint8_t>& request,
+                           const std::function<bool(const void* data, std::size_t size)>& write);
 
 // A whole picture (the fallback) fitted and laid out as the request asks.
 // Throws std::bad_alloc for a box too large to make (PictureFits).
