@@ -56,9 +56,6 @@ set(ZEL_WINDOWS_DISABLED_TESTS
   # Expat of the Windows build (bookworm's 2.5.0-1+deb12u2) defers a large
   # last token of non-final data; the system's deb12u1 parses it at once.
   XMLDocumentParser.DeepNestingAndHugeAttributesAreHandled
-  # Its 550 kB manifest does not read under that expat either (the reader
-  # throws); not yet traced further.
-  PackageReader.ThousandsOfSectionsAreRead
   # The registry store is a file of the POSIX build; here registration and
   # the menu use the system's registry (registry_system.cpp), which the host
   # test checks.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <direct.h>
 #include <io.h>
+#include <process.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -29,10 +30,14 @@ inline char* mkdtemp(char* pattern) {
         errno = EINVAL;
         return nullptr;
     }
+    // Names from the process identifier and a count: every test process
+    // draws the same rand() sequence, so names from it alone meet.
+    static unsigned long count = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-        for (std::size_t i = n - 6; i < n; ++i)
-            pattern[i] = digits[std::rand() % 36];
+        unsigned long long v = (static_cast<unsigned long long>(_getpid()) << 12) + (count++ & 0xFFF);
+        for (std::size_t i = n - 6; i < n; ++i, v /= 36)
+            pattern[i] = digits[v % 36];
         if (_mkdir(pattern) == 0)
             return pattern;
         if (errno != EEXIST)
