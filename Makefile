@@ -10,7 +10,7 @@ SECONDS ?= 60
 # Fuzz targets run side by side, each with up to 2 GB of memory: at most 4.
 FUZZ_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 4 ] && n=4; echo $$n)
 
-.PHONY: all deps configure build run test asan bench fuzz clean package package-test windows windows-test
+.PHONY: all deps configure build run test test-linux asan bench fuzz clean package package-test windows windows-test
 
 all: build
 
@@ -31,7 +31,11 @@ run:
 	$(BUILD)/bin/zel thumbnail examples/example.zel $(BUILD)/example-thumbnail.png
 	@echo "$(BUILD)/example-thumbnail.png"
 
-test: build
+# Every test: the Linux build's (KDE plugin included where KDE is found),
+# then the Windows build's under Wine.
+test: test-linux windows-test
+
+test-linux: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 asan: deps
