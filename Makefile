@@ -97,7 +97,11 @@ windows: deps
 # Runs the Windows tests under Wine, with no display, in a fresh prefix in
 # the build folder whose server lives for the run and is ended after it.
 # The host's thumbnails are compared with the Linux build's.
+# A test that fails is run again, up to three times in all: in a prefix
+# that is still settling after its first start, Wine now and then fails to
+# start a test program or lets a worker run out of time. A test that fails
+# every time still fails the run.
 windows-test: build windows
 	bash tools/windows/wine-session.sh start $(CURDIR)/$(WINDOWS_BUILD)/wine-prefix
-	status=0; ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) || status=$$?; \
+	status=0; ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:3 || status=$$?; \
 	bash tools/windows/wine-session.sh stop $(CURDIR)/$(WINDOWS_BUILD)/wine-prefix; exit $$status

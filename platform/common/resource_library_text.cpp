@@ -3,6 +3,7 @@
 
 #include "zelplatform/resource_library.h"
 
+#include "utf16_to_utf8.h"
 #include "utf8_to_utf16.h"
 
 #include <cstdint>
@@ -274,33 +275,7 @@ private:
 }  // namespace
 
 std::string loadStringAsUtf8(const ResourceLibrary& library, std::uint32_t id) {
-    const std::u16string text = library.loadString(id);
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;  // an unpaired surrogate
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return utf16ToUtf8(library.loadString(id));
 }
 
 std::unique_ptr<ResourceLibrary> parseResourceLibrary(std::string_view text, std::string* error) {
