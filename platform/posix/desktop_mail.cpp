@@ -206,15 +206,9 @@ private:
         if (base.empty() || !makeOwnerOnlyDirs(base))
             return std::string();
         removeOldCopies(base);
-        unsigned char bytes[8];
-        if (!randomBytes(bytes, sizeof bytes))
+        const std::string name = randomHex(8);
+        if (name.empty())
             return std::string();
-        std::string name;
-        static const char kHex[] = "0123456789abcdef";
-        for (unsigned char b : bytes) {
-            name += kHex[b >> 4];
-            name += kHex[b & 15];
-        }
         const std::string folder = base + "/" + name;
         if (::mkdir(folder.c_str(), 0700) != 0)
             return std::string();

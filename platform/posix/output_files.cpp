@@ -200,12 +200,9 @@ std::string resolveWriteTarget(const std::string& path) {
 }
 
 std::string siblingTemporaryName(const std::string& target) {
-    unsigned char bytes[8];
-    if (!randomBytes(bytes, sizeof bytes))
+    const std::string suffix = randomHex(8);
+    if (suffix.empty())
         return std::string();
-    char suffix[17];
-    for (int i = 0; i < 8; ++i)
-        std::snprintf(suffix + 2 * i, 3, "%02x", bytes[i]);
     const std::size_t slash = target.rfind('/');
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     return folderOf(target) + name + ".zel-partial-" + suffix;

@@ -1,33 +1,12 @@
 #include "bitmap_store.h"
 
+#include "../common/stretch_pixels.h"
+
 #include <algorithm>
 #include <new>
 #include <vector>
 
 namespace zelplatform {
-
-namespace {
-
-struct Span {
-    std::int64_t first;  // first source index
-    std::int64_t count;  // source indices that merge into one target index
-};
-
-// The source indices behind target index i of a copy of `sourceLength`
-// cells onto `targetLength` cells. Nearest pixel takes the source cell under
-// the target cell's centre; merging takes every source cell it covers.
-Span sourceSpan(std::int64_t i, std::int64_t sourceLength, std::int64_t targetLength, bool merge) {
-    // i and the lengths stay below 2^33: 128 bits hold the product.
-    using Wide = __int128;
-    const auto centre = std::int64_t(Wide(2 * i + 1) * sourceLength / (Wide(2) * targetLength));
-    if (!merge || sourceLength <= targetLength)
-        return {centre, 1};
-    const auto first = std::int64_t(Wide(i) * sourceLength / targetLength);
-    const auto end = std::int64_t(Wide(i + 1) * sourceLength / targetLength);
-    return {first, std::max<std::int64_t>(end - first, 1)};
-}
-
-}  // namespace
 
 void SurfaceDeleter::operator()(Surface* surface) const noexcept {
     if (surface && surface->selected)
@@ -109,27 +88,7 @@ bool stretchBlt(Surface& target, const Rect& to, const Surface& source, const Re
         }
         return true;
     }
-    // Every target row takes the same source columns: work them out once.
-    std::vector<Span> columns;
-    try {
-        columns.reserve(std::size_t(endX - firstX));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    for (std::int64_t x = firstX; x < endX; ++x)
-        columns.push_back(sourceSpan(x - to.left, from.width(), to.width(), merge));
-    for (std::int64_t y = firstY; y < endY; ++y) {
-        const Span rows = sourceSpan(y - to.top, from.height(), to.height(), merge);
-        for (std::int64_t x = firstX; x < endX; ++x) {
-            const Span& span = columns[std::size_t(x - firstX)];
-            Colour colour = kWhite;
-            for (std::int64_t sy = rows.first; sy < rows.first + rows.count; ++sy)
-                for (std::int64_t sx = span.first; sx < span.first + span.count; ++sx)
-                    colour &= in->pixel(std::int32_t(from.left + sx), std::int32_t(from.top + sy));
-            out->setPixel(std::int32_t(x), std::int32_t(y), colour);
-        }
-    }
-    return true;
+    return stretchPixels(*out, to, *in, from, merge);
 }
 
 }  // namespace zelplatform

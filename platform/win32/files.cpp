@@ -52,15 +52,10 @@ std::string createTemporaryFile(const std::string& prefix) {
     for (char c : prefix)
         base += (c == '/' || c == '\\' || c == ':' || c == '\0') ? '_' : c;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        unsigned char bytes[6];
-        if (!randomBytes(bytes, sizeof bytes))
+        const std::string suffix = randomHex(6);
+        if (suffix.empty())
             return std::string();
-        std::string path = base;
-        static const char digits[] = "0123456789abcdef";
-        for (unsigned char b : bytes) {
-            path += digits[b >> 4];
-            path += digits[b & 15];
-        }
+        const std::string path = base + suffix;
         std::wstring name;
         if (!utf8ToWide(path, name))
             return std::string();

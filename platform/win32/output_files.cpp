@@ -1,6 +1,7 @@
 #include "zelplatform/output_files.h"
 
 #include "zelplatform/random.h"
+#include "system_message.h"
 #include "wide_text.h"
 
 #include <windows.h>
@@ -27,21 +28,6 @@ bool identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
     return ok;
 }
 
-std::string systemMessage(DWORD code) {
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    std::string out;
-    if (text) {
-        std::wstring_view view(text);
-        while (!view.empty() && (view.back() == L'\n' || view.back() == L'\r' || view.back() == L'.'))
-            view.remove_suffix(1);
-        wideToUtf8(view, out);
-        LocalFree(text);
-    }
-    return out.empty() ? "error " + std::to_string(code) : out;
-}
-
 }  // namespace
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -61,15 +47,9 @@ bool pathExists(const std::string& path) {
 std::string resolveWriteTarget(const std::string& path) { return path; }
 
 std::string siblingTemporaryName(const std::string& target) {
-    unsigned char bytes[8];
-    if (!randomBytes(bytes, sizeof bytes))
+    const std::string suffix = randomHex(8);
+    if (suffix.empty())
         return std::string();
-    static const char digits[] = "0123456789abcdef";
-    std::string suffix;
-    for (unsigned char c : bytes) {
-        suffix += digits[c >> 4];
-        suffix += digits[c & 15];
-    }
     const std::size_t slash = target.find_last_of("\\/");
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     return folderOf(target) + "." + name + "." + suffix + ".tmp";

@@ -1,6 +1,7 @@
 #include "zelplatform/replacing_file.h"
 
 #include "zelplatform/random.h"
+#include "system_message.h"
 #include "wide_text.h"
 
 #include <windows.h>
@@ -10,37 +11,6 @@ namespace zelplatform {
 struct ReplacingFile::Handle {
     HANDLE file = INVALID_HANDLE_VALUE;
 };
-
-namespace {
-
-std::string randomSuffix() {
-    unsigned char bytes[8] = {};
-    randomBytes(bytes, sizeof bytes);
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
-
-std::string systemMessage(DWORD code) {
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    std::string out;
-    if (text) {
-        std::wstring_view view(text);
-        while (!view.empty() && (view.back() == L'\n' || view.back() == L'\r' || view.back() == L'.'))
-            view.remove_suffix(1);
-        wideToUtf8(view, out);
-        LocalFree(text);
-    }
-    return out.empty() ? "error " + std::to_string(code) : out;
-}
-
-}  // namespace
 
 ReplacingFile::ReplacingFile(std::string target, Flush flush)
     : target_(std::move(target)), flush_(flush), handle_(new Handle) {}
@@ -72,7 +42,7 @@ bool ReplacingFile::open() {
     const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string candidate = folder + "." + name + "." + randomSuffix() + ".tmp";
+        const std::string candidate = folder + "." + name + "." + randomHex(8) + ".tmp";
         std::wstring wide;
         if (!utf8ToWide(candidate, wide)) {
             SetLastError(ERROR_INVALID_NAME);

@@ -117,17 +117,12 @@ int createPrivatePageFile(const std::string& nameHint, FileError& error) {
         return -1;
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
-        unsigned char bytes[6];
-        if (!randomBytes(bytes, sizeof bytes)) {
+        const std::string suffix = randomHex(6);
+        if (suffix.empty()) {
             error = FileError::kOther;
             return -1;
         }
-        std::string path = nameHint + ".page-";
-        static const char digits[] = "0123456789abcdef";
-        for (unsigned char b : bytes) {
-            path += digits[b >> 4];
-            path += digits[b & 15];
-        }
+        const std::string path = nameHint + ".page-" + suffix;
         std::wstring name;
         if (!utf8ToWide(path, name)) {
             error = FileError::kNotFound;

@@ -1,31 +1,12 @@
 #include "bitmap_store.h"
 
+#include "../common/stretch_pixels.h"
+
 #include <algorithm>
 #include <new>
 #include <vector>
 
 namespace zelplatform {
-
-namespace {
-
-struct Span {
-    std::int64_t first;  // first source index
-    std::int64_t count;  // source indices that merge into one target index
-};
-
-// The source indices behind target index i: nearest pixel takes the source
-// cell under the target cell's centre; merging takes every cell it covers.
-Span sourceSpan(std::int64_t i, std::int64_t sourceLength, std::int64_t targetLength, bool merge) {
-    using Wide = __int128;
-    const auto centre = std::int64_t(Wide(2 * i + 1) * sourceLength / (Wide(2) * targetLength));
-    if (!merge || sourceLength <= targetLength)
-        return {centre, 1};
-    const auto first = std::int64_t(Wide(i) * sourceLength / targetLength);
-    const auto end = std::int64_t(Wide(i + 1) * sourceLength / targetLength);
-    return {first, std::max<std::int64_t>(end - first, 1)};
-}
-
-}  // namespace
 
 Surface::~Surface() {
     if (selected) {
@@ -109,34 +90,7 @@ bool stretchBlt(Surface& target, const Rect& to, const Surface& source, const Re
     if (from.left < 0 || from.top < 0 || from.right > inFormat.width || from.bottom > inFormat.height)
         return false;
     GdiFlush();
-    const BitmapFormat& outFormat = out->format();
-    const bool merge = target.stretchMode == StretchMode::BlackOnWhite;
-    const std::int64_t firstX = std::max<std::int64_t>(to.left, 0);
-    const std::int64_t endX = std::min<std::int64_t>(to.right, outFormat.width);
-    const std::int64_t firstY = std::max<std::int64_t>(to.top, 0);
-    const std::int64_t endY = std::min<std::int64_t>(to.bottom, outFormat.height);
-    if (firstX >= endX || firstY >= endY)
-        return true;
-    std::vector<Span> columns;
-    try {
-        columns.reserve(std::size_t(endX - firstX));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    for (std::int64_t x = firstX; x < endX; ++x)
-        columns.push_back(sourceSpan(x - to.left, from.width(), to.width(), merge));
-    for (std::int64_t y = firstY; y < endY; ++y) {
-        const Span rows = sourceSpan(y - to.top, from.height(), to.height(), merge);
-        for (std::int64_t x = firstX; x < endX; ++x) {
-            const Span& span = columns[std::size_t(x - firstX)];
-            Colour colour = kWhite;
-            for (std::int64_t sy = rows.first; sy < rows.first + rows.count; ++sy)
-                for (std::int64_t sx = span.first; sx < span.first + span.count; ++sx)
-                    colour &= in->pixel(std::int32_t(from.left + sx), std::int32_t(from.top + sy));
-            out->setPixel(std::int32_t(x), std::int32_t(y), colour);
-        }
-    }
-    return true;
+    return stretchPixels(*out, to, *in, from, target.stretchMode == StretchMode::BlackOnWhite);
 }
 
 }  // namespace zelplatform
