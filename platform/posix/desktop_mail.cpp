@@ -257,4 +257,21 @@ std::unique_ptr<MailClient> createDesktopMailClient(ProcessRunner& runner, int d
     return std::make_unique<DesktopMailClient>(runner, detachSeconds);
 }
 
+namespace {
+
+// The desktop client with the runner it hands its programs to.
+class OwnRunnerMailClient : public MailClient {
+public:
+    OwnRunnerMailClient() : runner_(createProcessRunner()), client_(createDesktopMailClient(*runner_)) {}
+    MailResult send(const MailMessage& message) override { return client_->send(message); }
+
+private:
+    std::unique_ptr<ProcessRunner> runner_;
+    std::unique_ptr<MailClient> client_;
+};
+
+}  // namespace
+
+std::unique_ptr<MailClient> createSystemMailClient() { return std::make_unique<OwnRunnerMailClient>(); }
+
 }  // namespace zelplatform

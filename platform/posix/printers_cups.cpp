@@ -1,4 +1,5 @@
 #include "zelplatform/printers.h"
+#include "zelplatform/process.h"
 
 #include "../common/utf16_to_utf8.h"
 #include "../common/utf8_to_utf16.h"
@@ -215,6 +216,21 @@ private:
 
 std::unique_ptr<PrinterSystem> createCupsPrinterSystem(CommandRunner run) {
     return std::make_unique<CupsPrinterSystem>(std::move(run));
+}
+
+std::unique_ptr<PrinterSystem> createSystemPrinters() {
+    std::shared_ptr<ProcessRunner> runner(createProcessRunner());
+    return createCupsPrinterSystem([runner](const std::vector<std::string>& arguments, std::string* output) {
+        ProcessRequest request;
+        request.arguments = arguments;
+        request.environment = {"LC_ALL=C"};
+        request.captureOutput = output != nullptr;
+        request.timeLimitSeconds = 60;
+        const ProcessResult result = runner->run(request);
+        if (output)
+            *output = result.standardOutput;
+        return result.state == ProcessResult::State::kExited ? result.exitStatus : -1;
+    });
 }
 
 }  // namespace zelplatform

@@ -167,4 +167,9 @@ std::unique_ptr<Registry> openRegistryStore(const std::string& path) {
     return createTreeRegistry(std::make_unique<StorePlace>(path));
 }
 
+std::unique_ptr<Registry> openUserRegistry() {
+    const std::string path = defaultRegistryStorePath();
+    return path.empty() ? nullptr : openRegistryStore(path);
+}
+
 }  // namespace zelplatform

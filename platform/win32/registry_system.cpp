@@ -325,6 +325,8 @@ std::string defaultRegistryStorePath() { return std::string(); }
 
 std::unique_ptr<Registry> openRegistryStore(const std::string&) { return nullptr; }
 
+std::unique_ptr<Registry> openUserRegistry() { return openSystemRegistry(); }
+
 std::unique_ptr<Registry> createDesktopClassesRegistry(std::unique_ptr<Registry>) { return openSystemRegistry(); }
 
 }  // namespace zelplatform

@@ -55,4 +55,7 @@ std::unique_ptr<UserInterface> createDesktopUserInterface() {
     return std::make_unique<DesktopUserInterface>();
 }
 
+// The system's dialogs are the only ones here.
+std::unique_ptr<UserInterface> createDialogUserInterface() { return createDesktopUserInterface(); }
+
 }  // namespace zelplatform

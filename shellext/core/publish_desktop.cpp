@@ -1,7 +1,6 @@
 #include "zelshell/publish.h"
 
 #include "zelplatform/mail.h"
-#include "zelplatform/process.h"
 #include "zelplatform/registry.h"
 #include "zelshell/classify.h"
 #include "zelshell/mail.h"
@@ -34,46 +33,23 @@ private:
 
 class DesktopMailer : public PackageMailer {
 public:
-    DesktopMailer(std::shared_ptr<zelplatform::ProcessRunner> runner, std::shared_ptr<zelplatform::UserInterface> ui,
+    DesktopMailer(std::shared_ptr<zelplatform::UserInterface> ui,
                   std::shared_ptr<const zelplatform::ResourceLibrary> resources)
-        : runner_(std::move(runner)),
-          client_(zelplatform::createDesktopMailClient(*runner_)),
-          ui_(std::move(ui)),
-          resources_(std::move(resources)) {}
+        : client_(zelplatform::createSystemMailClient()), ui_(std::move(ui)), resources_(std::move(resources)) {}
     zelplatform::MailOutcome send(const std::vector<std::u16string>& packages) override {
         return SendPackagesByMail(packages, nullptr, *client_, *ui_, resources_.get());
     }
 
 private:
-    std::shared_ptr<zelplatform::ProcessRunner> runner_;
     std::unique_ptr<zelplatform::MailClient> client_;
     std::shared_ptr<zelplatform::UserInterface> ui_;
     std::shared_ptr<const zelplatform::ResourceLibrary> resources_;
 };
 
-std::unique_ptr<zelplatform::Registry> OpenStore() {
-    const std::string path = zelplatform::defaultRegistryStorePath();
-    return path.empty() ? nullptr : zelplatform::openRegistryStore(path);
-}
-
 // The printers, and with them the default printer that the printer route
 // switches, are the process's: every command sees the same.
 std::shared_ptr<zelplatform::PrinterSystem> ProcessPrinters() {
-    static const std::shared_ptr<zelplatform::PrinterSystem> printers = [] {
-        std::shared_ptr<zelplatform::ProcessRunner> runner(zelplatform::createProcessRunner());
-        return std::shared_ptr<zelplatform::PrinterSystem>(zelplatform::createCupsPrinterSystem(
-            [runner](const std::vector<std::string>& arguments, std::string* output) {
-                zelplatform::ProcessRequest request;
-                request.arguments = arguments;
-                request.environment = {"LC_ALL=C"};
-                request.captureOutput = output != nullptr;
-                request.timeLimitSeconds = 60;
-                const zelplatform::ProcessResult result = runner->run(request);
-                if (output)
-                    *output = result.standardOutput;
-                return result.state == zelplatform::ProcessResult::State::kExited ? result.exitStatus : -1;
-            }));
-    }();
+    static const std::shared_ptr<zelplatform::PrinterSystem> printers(zelplatform::createSystemPrinters());
     return printers;
 }
 
@@ -85,12 +61,11 @@ PublishServices DesktopPublishServices(std::shared_ptr<zelplatform::UserInterfac
     std::shared_ptr<const zelplatform::ResourceLibrary> resources(LoadShellResources());
     services.resources = resources;
 
-    std::shared_ptr<zelplatform::ProcessRunner> runner(zelplatform::createProcessRunner());
     services.printers = ProcessPrinters();
-    services.writer = std::make_shared<StoreWriterSettings>(OpenStore());
-    services.mailer = std::make_shared<DesktopMailer>(runner, ui, resources);
+    services.writer = std::make_shared<StoreWriterSettings>(zelplatform::openUserRegistry());
+    services.mailer = std::make_shared<DesktopMailer>(ui, resources);
 
-    std::unique_ptr<zelplatform::Registry> store = OpenStore();
+    std::unique_ptr<zelplatform::Registry> store = zelplatform::openUserRegistry();
     std::shared_ptr<zelplatform::Registry> classes(
         store ? zelplatform::createDesktopClassesRegistry(std::move(store)) : zelplatform::createMemoryRegistry());
     services.classify = [classes](const std::u16string& path) { return int(ClassifyFile(path, *classes)); };

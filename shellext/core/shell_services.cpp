@@ -13,15 +13,12 @@ ShellServices chosen;
 // Made once, on first use, and kept until the module or process ends.
 struct DesktopServices {
     DesktopServices()
-        : classes(zelplatform::createDesktopClassesRegistry(
-              zelplatform::openRegistryStore(zelplatform::defaultRegistryStorePath()))),
+        : classes(zelplatform::createDesktopClassesRegistry(zelplatform::openUserRegistry())),
           ui(zelplatform::createDialogUserInterface()),
-          runner(zelplatform::createProcessRunner()),
-          mail(zelplatform::createDesktopMailClient(*runner)) {}
+          mail(zelplatform::createSystemMailClient()) {}
 
     std::unique_ptr<zelplatform::Registry> classes;
     std::unique_ptr<zelplatform::UserInterface> ui;
-    std::unique_ptr<zelplatform::ProcessRunner> runner;
     std::unique_ptr<zelplatform::MailClient> mail;
 };
 

@@ -70,10 +70,7 @@ ZEL_EXPORT HRESULT DllCanUnloadNow() { return ZELShell::ModuleLockCount() == 0 ?
 namespace {
 
 // Registration goes to the current user's registry store.
-std::unique_ptr<zelplatform::Registry> userStore() {
-    const std::string path = zelplatform::defaultRegistryStorePath();
-    return path.empty() ? nullptr : zelplatform::openRegistryStore(path);
-}
+std::unique_ptr<zelplatform::Registry> userStore() { return zelplatform::openUserRegistry(); }
 
 }  // namespace
 

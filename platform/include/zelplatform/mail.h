@@ -61,6 +61,10 @@ public:
 // `detachSeconds` it is left to run and the message counts as handed over.
 std::unique_ptr<MailClient> createDesktopMailClient(ProcessRunner& runner, int detachSeconds = 5);
 
+// The platform's own hand-off, with what it needs: the desktop's mail
+// client above (through a runner of its own), or Simple MAPI on Windows.
+std::unique_ptr<MailClient> createSystemMailClient();
+
 // Whether xdg-email hands `path` on unchanged to every client.
 bool isPlainMailPath(const std::string& path);
 

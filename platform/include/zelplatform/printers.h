@@ -47,4 +47,8 @@ using CommandRunner = std::function<int(const std::vector<std::string>& argument
 // only this process's, never the user's.
 std::unique_ptr<PrinterSystem> createCupsPrinterSystem(CommandRunner run);
 
+// The platform's printers: CUPS above through real programs (each given a
+// minute), or the Windows spooler.
+std::unique_ptr<PrinterSystem> createSystemPrinters();
+
 }  // namespace zelplatform

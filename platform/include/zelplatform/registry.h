@@ -102,6 +102,10 @@ std::string defaultRegistryStorePath();
 // kDamaged and never overwritten.
 std::unique_ptr<Registry> openRegistryStore(const std::string& path);
 
+// The registry this user's settings go to: the store above on POSIX (null
+// when it has no path), the system's registry on Windows.
+std::unique_ptr<Registry> openUserRegistry();
+
 // A store in memory, for tests and as a scratch copy.
 std::unique_ptr<Registry> createMemoryRegistry();
 
