@@ -39,7 +39,8 @@ public:
 
     void showMessage(const std::u16string& text) override {
         const std::wstring body = wideOf(text);
-        MessageBoxW(nullptr, body.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+        // Owned by the window on top, as the file manager's own messages are.
+        MessageBoxW(GetTopWindow(nullptr), body.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
     }
 
     bool openWithRegisteredProgram(const std::u16string& path) override {
