@@ -37,7 +37,7 @@ public:
     void reset(HANDLE h = nullptr) {
         if (h_)
             CloseHandle(h_);
-        h_ = h;
+        h_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
     }
     explicit operator bool() const { return h_ != nullptr; }
 
@@ -409,6 +409,8 @@ public:
             WaitForSingleObject(process.get(), INFINITE);
             result.state = ProcessResult::State::kTimedOut;
         } else {
+            // A crash ends the program with its exception's code as status:
+            // there are no signals here.
             DWORD code = 0;
             GetExitCodeProcess(process.get(), &code);
             result.state = ProcessResult::State::kExited;
