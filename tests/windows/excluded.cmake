@@ -12,20 +12,17 @@ set(ZEL_WINDOWS_EXCLUDED_TESTS
   # numbers (sys/sysmacros.h), child processes (sys/wait.h).
   tessa/codecs/companion_codecs_test.cpp
   platform/files_test.cpp
-  # Publishing's tests write their packages with Python and start
-  # programs (fork, exec); the Windows build starts no other program and
-  # has no printer or mail client behind its interfaces yet.
-  shellext/support/publish_fixture.cpp
-  shellext/print_route_test.cpp
+  # Publishing through the authoring doubles checks its packages with
+  # Python and the Linux zel.
   shellext/publish_authoring_test.cpp
-  shellext/publish_component_test.cpp
-  shellext/publish_output_name_test.cpp
   # The desktop mail hand-off through xdg-email; the Windows build has no
   # mail client behind its interface yet.
   platform/mail_test.cpp
   # The POSIX backends' own tests: programs started from an argument
-  # vector, CUPS's commands, the desktop's MIME database. The Windows build
-  # starts no other program and answers classes from the system's registry.
+  # vector, CUPS's commands, the desktop's MIME database. The Windows
+  # backend's programs and printers have tests of their own
+  # (process_win32_test.cpp, printers_spooler_test.cpp), and it answers
+  # classes from the system's registry.
   platform/process_test.cpp
   platform/printers_cups_test.cpp
   platform/desktop_classes_test.cpp
@@ -50,6 +47,7 @@ set(ZEL_WINDOWS_DISABLED_TESTS
   # Symbolic links planted by the test need a privilege users lack here.
   PageFile.IsPrivateAndNeverFollowsAPreparedName
   TiffWrite.RefusalsLeaveNoFile
+  OutputName.PassesOverFilesFoldersAndDanglingLinks
   # Without libgeotiff its tags are not registered, so libtiff takes a
   # GeoTIFF tag of any type.
   TiffWrite.PrivateTagsRoundTripAndKnownTagsKeepTheirLayout
@@ -65,6 +63,8 @@ set(ZEL_WINDOWS_DISABLED_TESTS
   RegistryStoreTest.ADamagedStoreIsReportedAndNeverReplaced
   RegistryStoreTest.TwentyConcurrentWritersLoseNothing
   RegistryStore.WithoutAnAbsolutePathNothingIsWritten
+  # A registry store file naming the POSIX build's module.
+  ClassStore.CreatesInstancesOfTheServerItNames
   # Its folder of names past 260 characters is removed without the system's
   # long-path form, which fails here; the menu's reading itself passes.
   ContextMenuTest.ReadsLongPathsAndProgramIdentifiersWhole

@@ -18,7 +18,7 @@ fi
 
 # DLLs that every Windows installation has.
 system="advapi32.dll bcrypt.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll
-rpcrt4.dll shell32.dll user32.dll"
+rpcrt4.dll shell32.dll user32.dll winspool.drv"
 for file in ZELShellExtension.dll ZELThumbnailWorker.exe ZELShellExtensionRes.dll TessaFormatsRes.dll host.exe; do
   for dll in $($objdump -p "$bin/$file" | awk '/DLL Name:/{print tolower($3)}'); do
     case " $(echo $system) " in

@@ -5,13 +5,16 @@
 #include "zel/package/reader/ZELPackageReader.h"
 #include "zelcore/ZELString.h"
 
+#include "zelplatform/process.h"
+#include "zelplatform/temp_folder.h"
+
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace shelltest {
 
@@ -26,6 +29,7 @@ std::string Narrow(const std::u16string& text) {
 
 namespace {
 
+#ifndef _WIN32
 const char kWritePackage[] = R"PY(
 import io, sys, zipfile
 path, name = sys.argv[1], sys.argv[2]
@@ -42,18 +46,95 @@ with zipfile.ZipFile(data, "w", zipfile.ZIP_DEFLATED) as z:
 open(path, "wb").write(data.getvalue())
 )PY";
 
+#else
+
+// No Python here: the same package with its entries stored, as zipfile
+// would write them with ZIP_STORED.
+void put16(std::string& out, unsigned v) {
+    out += char(v & 0xFF);
+    out += char((v >> 8) & 0xFF);
+}
+
+void put32(std::string& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+std::uint32_t crc32Of(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string StoredPackage(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string out = "(ZEL V06.00)", central;
+    for (const auto& [name, data] : entries) {
+        const std::uint32_t offset = std::uint32_t(out.size()), crc = crc32Of(data);
+        const std::uint32_t size = std::uint32_t(data.size());
+        put32(out, 0x04034B50);
+        put16(out, 20);
+        put16(out, 0);
+        put16(out, 0);       // stored
+        put16(out, 0);       // 00:00
+        put16(out, 0x21);    // 1980-01-01
+        put32(out, crc);
+        put32(out, size);
+        put32(out, size);
+        put16(out, unsigned(name.size()));
+        put16(out, 0);
+        out += name + data;
+        put32(central, 0x02014B50);
+        put16(central, 20);
+        put16(central, 20);
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0x21);
+        put32(central, crc);
+        put32(central, size);
+        put32(central, size);
+        put16(central, unsigned(name.size()));
+        put32(central, 0);   // no extra field, no comment
+        put32(central, 0);   // disk 0, no internal attributes
+        put32(central, 0);   // no external attributes
+        put32(central, offset);
+        central += name;
+    }
+    const std::uint32_t centralOffset = std::uint32_t(out.size());
+    out += central;
+    put32(out, 0x06054B50);
+    put32(out, 0);
+    put16(out, unsigned(entries.size()));
+    put16(out, unsigned(entries.size()));
+    put32(out, std::uint32_t(central.size()));
+    put32(out, centralOffset);
+    put16(out, 0);
+    return out;
+}
+
+#endif
+
 }  // namespace
 
 void WriteZipfilePackage(const std::string& path, const std::string& section) {
-    const pid_t child = fork();
-    if (child == 0) {
-        execlp("python3", "python3", "-c", kWritePackage, path.c_str(), section.c_str(), (char*)nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+#ifdef _WIN32
+    const std::string manifest =
+        "<zel:Manifest xmlns:zel=\"ZEL-Manifest:6.0\" version=\"6.0\"><zel:Sections>"
+        "<zel:Section type=\"com.kestrane.zel.eFolio\" name=\"" + section + "\" title=\"" + section +
+        "\"><zel:Toc><zel:Resource role=\"descriptor\" mime=\"text/xml\" href=\"" + section +
+        "\\descriptor.xml\"/></zel:Toc></zel:Section></zel:Sections></zel:Manifest>";
+    const std::string page = "<eFolio:Page xmlns:eFolio=\"ZEL-eFolio:1.0\" version=\"1.0\" name=\"" + section + "\"/>";
+    WriteFile(path, StoredPackage({{"manifest.xml", manifest}, {section + "\\descriptor.xml", page}}));
+    if (!Exists(path))
+        throw std::runtime_error("could not write " + path);
+#else
+    if (RunProgram({"python3", "-c", kWritePackage, path, section}, nullptr) != 0)
         throw std::runtime_error("python3 could not write " + path);
+#endif
 }
 
 std::vector<std::string> SectionTitles(const std::string& path) {
@@ -70,47 +151,29 @@ std::vector<std::string> SectionTitles(const std::string& path) {
 }
 
 int RunProgram(const std::vector<std::string>& arguments, std::string* output) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        if (output)
-            output->append(buffer, std::size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    zelplatform::ProcessRequest request;
+    request.arguments = arguments;
+    const zelplatform::ProcessResult result = zelplatform::createProcessRunner()->run(request);
+    std::cerr << result.standardError;
+    if (output)
+        *output += result.standardOutput;
+    return result.state == zelplatform::ProcessResult::State::kExited ? result.exitStatus : -1;
 }
 
 bool Exists(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::u8path(path), error));
 }
 
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc) << bytes;
 }
 
 zelplatform::MailOutcome RecordingMailer::send(const std::vector<std::u16string>& packages) {
@@ -176,8 +239,8 @@ PublishFixture::PublishFixture()
       mailer(std::make_shared<RecordingMailer>()),
       writer(std::make_shared<RecordingWriterSettings>()),
       observer(std::make_shared<RecordingObserver>()) {
-    char pattern[] = "/tmp/zelpublish-XXXXXX";
-    if (!mkdtemp(pattern))
+    std::string pattern = zelplatform::temporaryFolder() + "zelpublish-XXXXXX";
+    if (!mkdtemp(&pattern[0]))
         throw std::runtime_error("no temporary folder");
     dir_ = pattern;
     std::string error;
@@ -195,6 +258,9 @@ PublishFixture::PublishFixture()
     services.watchLimit = std::chrono::seconds(10);
 }
 
-PublishFixture::~PublishFixture() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+PublishFixture::~PublishFixture() {
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::u8path(dir_), ignored);
+}
 
 }  // namespace shelltest

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the publishing tests share: a private folder, packages written by
-// Python's zipfile, recording doubles of the mail client, the package
+// Python's zipfile (by a few lines of our own where there is no Python),
+// recording doubles of the mail client, the package
 // printer's settings and the observer, and services built from them.
 
 #include "../../../platform/doubles/ui_double.h"
@@ -18,13 +19,14 @@ std::u16string Wide(const std::string& text);
 std::string Narrow(const std::u16string& text);
 
 // A package with one section named `section`, written by Python's zipfile
-// behind the 12-byte header.
+// behind the 12-byte header; on Windows its entries are stored by the
+// fixture itself.
 void WriteZipfilePackage(const std::string& path, const std::string& section);
 // The titles of a package's sections in order, read by our reader; empty
 // when it does not open.
 std::vector<std::string> SectionTitles(const std::string& path);
 bool Exists(const std::string& path);
-// Runs a program (no shell) and answers its exit status, -1 when it did
+// Runs a program (no shell, through the platform's runner) and answers its exit status, -1 when it did
 // not end normally; `output` gets its standard output.
 int RunProgram(const std::vector<std::string>& arguments, std::string* output);
 std::string ReadFile(const std::string& path);
