@@ -20,8 +20,8 @@ set(ZEL_WINDOWS_EXCLUDED_TESTS
   shellext/publish_authoring_test.cpp
   shellext/publish_component_test.cpp
   shellext/publish_output_name_test.cpp
-  # The desktop mail hand-off through xdg-email; the Windows build has no
-  # mail client behind its interface yet.
+  # The desktop mail hand-off through xdg-email, a POSIX program; the
+  # Windows build's mail client is Simple MAPI (platform/mail_mapi_test.cpp).
   platform/mail_test.cpp
   # The POSIX backends' own tests: programs started from an argument
   # vector, CUPS's commands, the desktop's MIME database. The Windows build

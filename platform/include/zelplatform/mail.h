@@ -14,11 +14,11 @@ namespace zelplatform {
 
 struct MailMessage {
     std::u16string subject;
+    std::u16string body;
+    std::vector<std::u16string> attachments;  // absolute paths
     // The subject is the first attachment's file name, not the caller's: a
     // client that leaves that file out names the first one it attaches.
     bool subjectIsFirstFileName = false;
-    std::u16string body;
-    std::vector<std::u16string> attachments;  // absolute paths
 };
 
 enum class MailOutcome {
