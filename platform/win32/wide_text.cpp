@@ -42,14 +42,16 @@ bool convertsBack(UINT page, const std::string& ansi, std::wstring_view text) {
 
 }  // namespace
 
-AnsiText ansiOf(std::wstring_view text) {
+AnsiText ansiOf(std::wstring_view text) { return ansiOf(text, GetACP()); }
+
+AnsiText ansiOf(std::wstring_view text, unsigned codePage) {
     AnsiText out;
     if (text.empty())
         return out;
     out.lossy = true;
     if (text.size() > std::size_t(INT_MAX / 4))
         return out;
-    const UINT page = GetACP();
+    const UINT page = codePage;
     // The UTF-8 code page has every character, takes neither the best-fit
     // flag nor the default-character report, and refuses lone surrogates.
     const bool utf8 = page == CP_UTF8;

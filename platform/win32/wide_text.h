@@ -37,6 +37,8 @@ struct AnsiText {
     bool lossy = false;
 };
 AnsiText ansiOf(std::wstring_view text);
+// The same in the code page `codePage`.
+AnsiText ansiOf(std::wstring_view text, unsigned codePage);
 
 // The code page's best form of `text`, with stand-ins where it has none:
 // for texts that are only read, never for names.

@@ -175,6 +175,31 @@ TEST_F(MapiMailTest, WithoutTheLibraryOrItsFunctionThereIsNoClient) {
     EXPECT_EQ(received(), "");
 }
 
+TEST(AnsiText, OnlyCharactersOfTheirOwnInTheCodePageConvert) {
+    const struct {
+        unsigned codePage;
+        std::wstring text;
+        bool lossy;
+        std::string ansi;
+    } cases[] = {
+        {1252, L"C:\\x\\Pl\u00E4ne.zel", false, "C:\\x\\Pl\xE4ne.zel"},
+        {1252, L"\u2713.zel", true, ""},
+        // A best fit ("A" for "\u0100") would name another file.
+        {1252, L"\u0100.zel", true, ""},
+        // The UTF-8 code page takes other flags: every character converts,
+        // a lone surrogate does not.
+        {65001, L"\u2713.zel", false, "\xE2\x9C\x93.zel"},
+        {65001, std::wstring(1, wchar_t(0xD800)) + L".zel", true, ""},
+        {1252, L"", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.codePage << " case " << (&c - cases));
+        const AnsiText got = ansiOf(c.text, c.codePage);
+        EXPECT_EQ(got.lossy, c.lossy);
+        EXPECT_EQ(got.text, c.ansi);
+    }
+}
+
 }  // namespace
 }  // namespace zelplatform
 
