@@ -25,3 +25,23 @@ inline std::u16string utf16Of(std::wstring_view text) {
 }
 
 }  // namespace zelplatform
+
+namespace zelplatform {
+
+// 8-bit text in the process's ANSI code page, for the interfaces that take
+// nothing else. `lossy` is set when a character has no form of its own in
+// the code page (a best fit or the default character would stand for it);
+// the text is then empty.
+struct AnsiText {
+    std::string text;
+    bool lossy = false;
+};
+AnsiText ansiOf(std::wstring_view text);
+// The same in the code page `codePage`.
+AnsiText ansiOf(std::wstring_view text, unsigned codePage);
+
+// The code page's best form of `text`, with stand-ins where it has none:
+// for texts that are only read, never for names.
+std::string bestAnsiOf(std::wstring_view text);
+
+}  // namespace zelplatform

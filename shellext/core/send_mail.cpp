@@ -51,7 +51,8 @@ zelplatform::MailOutcome SendPackagesByMail(const std::vector<std::u16string>& p
         }
         if (message.attachments.empty())
             return MailOutcome::kFailed;
-        message.subject = subject && !subject->empty() ? *subject : fileName(message.attachments.front());
+        message.subjectIsFirstFileName = !subject || subject->empty();
+        message.subject = message.subjectIsFirstFileName ? fileName(message.attachments.front()) : *subject;
         const zelplatform::MailResult result = client.send(message);
         for (const std::u16string& leftOut : result.leftOut)
             ui.showMessage(text(resources, kStringCannotAttachFile) + leftOut);

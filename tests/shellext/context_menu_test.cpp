@@ -200,6 +200,7 @@ TEST_F(ContextMenuTest, DispatchesCommandsByClass) {
     EXPECT_EQ(mail.sent[0].attachments,
               (std::vector<std::u16string>{Wide((folder / "a.zel").string()), Wide((folder / "b.zel").string())}));
     EXPECT_EQ(mail.sent[0].subject, u"a.zel");
+    EXPECT_TRUE(mail.sent[0].subjectIsFirstFileName);
     EXPECT_EQ(Invoke(50), E_INVALIDARG);
     // Merge with the save dialog cancelled: success, nothing done.
     EXPECT_EQ(Invoke(11), S_OK);
@@ -239,6 +240,7 @@ TEST(SendPackagesByMail, ReportsEmptyAndUnattachableListsWithoutSending) {
               zelplatform::MailOutcome::kNoClient);
     ASSERT_EQ(client.sent.size(), 1u);
     EXPECT_EQ(client.sent[0].subject, subject);
+    EXPECT_FALSE(client.sent[0].subjectIsFirstFileName);
     EXPECT_EQ(client.sent[0].body, resources->loadString(106));
     EXPECT_EQ(ui.messages, (std::vector<std::u16string>{resources->loadString(121) + u"/x/b.zel"}));
 }

@@ -15,8 +15,8 @@ set(ZEL_WINDOWS_EXCLUDED_TESTS
   # Publishing through the authoring doubles checks its packages with
   # Python and the Linux zel.
   shellext/publish_authoring_test.cpp
-  # The desktop mail hand-off through xdg-email; the Windows build has no
-  # mail client behind its interface yet.
+  # The desktop mail hand-off through xdg-email, a POSIX program; the
+  # Windows build's mail client is Simple MAPI (platform/mail_mapi_test.cpp).
   platform/mail_test.cpp
   # The POSIX backends' own tests: programs started from an argument
   # vector, CUPS's commands, the desktop's MIME database. The Windows

@@ -11,6 +11,8 @@
 //   host menu [--merge OUTPUT] PACKAGE...
 //                              the context menu for a selection, and the
 //                              merge command with its save dialog answered
+//   host mail PACKAGE...       the context menu's mail command, its
+//                              message boxes answered and printed
 // Exit status 0 when the calls succeeded, 1 when one failed, 2 on misuse.
 
 #define WIN32_LEAN_AND_MEAN
@@ -22,6 +24,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -457,6 +460,8 @@ int menu(int argc, char** argv) {
     return status;
 }
 
+int mail(int argc, char** argv);
+
 }  // namespace
 
 int main(int, char**) {
@@ -492,8 +497,89 @@ int main(int, char**) {
         status = registry();
     else if (command == "menu")
         status = menu(argc, argv);
+    else if (command == "mail")
+        status = mail(argc, argv);
     CoUninitialize();
     if (status == 2)
         std::fprintf(stderr, "usage: host thumbnail|interfaces|registry|menu ...\n");
     return status;
 }
+
+namespace {
+
+// Answers the message boxes of this process with OK, as a user would, and
+// keeps their texts in the order shown. Ends when told to.
+struct MessageAnswers {
+    std::atomic<bool> stop{false};
+    std::vector<HWND> seen;
+    std::vector<std::wstring> texts;
+};
+
+DWORD WINAPI answerMessageBoxes(void* argument) {
+    auto* answers = static_cast<MessageAnswers*>(argument);
+    const DWORD ourProcess = GetCurrentProcessId();
+    while (!answers->stop) {
+        HWND dialog = nullptr;
+        while ((dialog = FindWindowExW(nullptr, dialog, L"#32770", nullptr)) != nullptr) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(dialog, &process);
+            if (process != ourProcess || !IsWindowVisible(dialog))
+                continue;
+            if (std::find(answers->seen.begin(), answers->seen.end(), dialog) == answers->seen.end()) {
+                // The message box's text is its static control 0xFFFF.
+                wchar_t text[1024] = L"";
+                GetDlgItemTextW(dialog, 0xFFFF, text, 1024);
+                answers->seen.push_back(dialog);
+                answers->texts.push_back(text);
+            }
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
+        Sleep(50);
+    }
+    return 0;
+}
+
+int mail(int argc, char** argv) {
+    std::vector<std::wstring> packages;
+    for (int i = 2; i < argc; ++i)
+        packages.push_back(wide(argv[i]));
+    if (packages.empty())
+        return 2;
+    IShellExtInit* init = nullptr;
+    HRESULT hr = CoCreateInstance(kClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IShellExtInit,
+                                  reinterpret_cast<void**>(&init));
+    if (FAILED(hr))
+        return fail("CoCreateInstance", hr);
+    FileListData* data = new FileListData(packages);
+    hr = init->Initialize(nullptr, data, nullptr);
+    data->Release();
+    std::printf("Initialize 0x%08lx\n", static_cast<unsigned long>(hr));
+    IContextMenu* contextMenu = nullptr;
+    if (SUCCEEDED(hr))
+        hr = init->QueryInterface(IID_IContextMenu, reinterpret_cast<void**>(&contextMenu));
+    init->Release();
+    if (FAILED(hr))
+        return fail("IContextMenu", hr);
+    HMENU popup = CreatePopupMenu();
+    hr = contextMenu->QueryContextMenu(popup, 0, 100, 100 + 0x7fff, CMF_NORMAL);
+    DestroyMenu(popup);
+    MessageAnswers answers;
+    HANDLE watcher = CreateThread(nullptr, 0, answerMessageBoxes, &answers, 0, nullptr);
+    CMINVOKECOMMANDINFO invoke{};
+    invoke.cbSize = sizeof invoke;
+    invoke.lpVerb = MAKEINTRESOURCEA(12);  // mail packages
+    invoke.nShow = SW_SHOWNORMAL;
+    hr = contextMenu->InvokeCommand(&invoke);
+    answers.stop = true;
+    if (watcher) {
+        WaitForSingleObject(watcher, INFINITE);
+        CloseHandle(watcher);
+    }
+    contextMenu->Release();
+    for (const std::wstring& text : answers.texts)
+        std::printf("message \"%s\"\n", narrow(text.c_str()).c_str());
+    std::printf("InvokeCommand 0x%08lx\n", static_cast<unsigned long>(hr));
+    return SUCCEEDED(hr) ? 0 : 1;
+}
+
+}  // namespace

@@ -250,5 +250,120 @@ class WindowsHostTest(unittest.TestCase):
             wine("regsvr32", "/s", self.module)
 
 
+MAPI_OVERRIDES = "HKCU\\Software\\Wine\\AppDefaults\\%s\\DllOverrides"
+
+
+@unittest.skipUnless(os.path.exists(os.path.join(LINUX_BIN, "zel")), "the Linux build's zel is needed")
+class WindowsMailTest(unittest.TestCase):
+    """The context menu's mail command through Simple MAPI: host.exe copied
+    beside a recording double named MAPI32.DLL, which Wine is told to take
+    before its own, and once with no MAPI32.DLL at all."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="zel-windows-mail-", dir=BUILD)
+        cls.module_dir = os.path.join(cls.dir, "Zel Post ü")
+        os.makedirs(cls.module_dir)
+        for name in ("ZELShellExtension.dll", "ZELShellExtensionRes.dll", "TessaFormatsRes.dll",
+                     "ZELThumbnailWorker.exe"):
+            shutil.copy(os.path.join(BUILD, "bin", name), cls.module_dir)
+        cls.module = windows_path(os.path.join(cls.module_dir, "ZELShellExtension.dll"))
+        wine("regsvr32", "/s", cls.module)
+        # Hosts of names of their own, so that the overrides are theirs.
+        cls.hosts = {"double": ("zelmailhost.exe", "native"), "none": ("zelnomailhost.exe", "")}
+        for kind, (name, order) in cls.hosts.items():
+            folder = os.path.join(cls.dir, kind)
+            os.makedirs(folder)
+            shutil.copy(HOST, os.path.join(folder, name))
+            wine("reg", "add", MAPI_OVERRIDES % name, "/v", "mapi32", "/d", order, "/f")
+        shutil.copy(os.path.join(BUILD, "bin", "zel_mapi_double.dll"), os.path.join(cls.dir, "double", "MAPI32.DLL"))
+        cls.record = os.path.join(cls.dir, "record.txt")
+
+    @classmethod
+    def tearDownClass(cls):
+        wine("regsvr32", "/u", "/s", cls.module, check=False)
+        for name, _ in cls.hosts.values():
+            wine("reg", "delete", MAPI_OVERRIDES % name, "/f", check=False)
+        shutil.rmtree(cls.dir, ignore_errors=True)
+
+    def package(self, name):
+        path = os.path.join(self.dir, name)
+        thumbnail_packages.write_package(path, [("s", [])], {})
+        return path
+
+    def mail(self, packages, kind="double", result=None):
+        """Runs the mail command; answers the messages shown and what the
+        double received (None when it was not called)."""
+        if os.path.exists(self.record):
+            os.remove(self.record)
+        environment = {"ZEL_MAPI_DOUBLE_RECORD": windows_path(self.record)}
+        if result is not None:
+            environment["ZEL_MAPI_DOUBLE_RESULT"] = str(result)
+        saved = {k: os.environ.get(k) for k in ("ZEL_MAPI_DOUBLE_RECORD", "ZEL_MAPI_DOUBLE_RESULT")}
+        os.environ.update(environment)
+        try:
+            host = os.path.join(self.dir, kind, self.hosts[kind][0])
+            out = wine(host, "mail", *[windows_path(p) for p in packages]).stdout
+        finally:
+            for key, value in saved.items():
+                if value is None:
+                    os.environ.pop(key, None)
+                else:
+                    os.environ[key] = value
+        self.assertIn("Initialize 0x00000000\n", out)
+        self.assertIn("InvokeCommand 0x00000000\n", out)
+        messages = [line[len('message "'):-1] for line in out.splitlines() if line.startswith("message ")]
+        received = None
+        if os.path.exists(self.record):
+            with open(self.record, "rb") as f:
+                received = f.read().decode("cp1252").splitlines()
+        return messages, received
+
+    def test_the_mail_command_attaches_both_packages(self):
+        a, b = self.package("a.zel"), self.package("b.zel")
+        messages, received = self.mail([a, b])
+        self.assertEqual(messages, [])
+        self.assertEqual(received, [
+            "sizeof 40",
+            "call session 0 ui 0 flags 9 reserved 0",
+            "subject a.zel",
+            "note The attached ZEL packages were sent from the file manager.",
+            "recipients 0 originator none",
+            "files 2",
+            "file 0 reserved 0 flags 0 position 4294967295 type none",
+            "path 0 " + windows_path(a),
+            "name 0 " + windows_path(a),
+            "file 1 reserved 0 flags 0 position 4294967295 type none",
+            "path 1 " + windows_path(b),
+            "name 1 " + windows_path(b),
+        ])
+        self.assertTrue(os.path.exists(a) and os.path.exists(b))
+
+    def test_a_path_outside_the_code_page_is_left_out(self):
+        # Wine's code page under C.UTF-8 is 1252, which has no check mark.
+        check, b = self.package("\u2713.zel"), self.package("b.zel")
+        cannot = "This file cannot be attached to the mail: " + windows_path(check)
+        messages, received = self.mail([check, b])
+        self.assertEqual(messages, [cannot])
+        self.assertIn("subject b.zel", received)
+        self.assertIn("files 1", received)
+        self.assertEqual([line for line in received if line.startswith("path ")], ["path 0 " + windows_path(b)])
+        # With no other file, nothing goes to the client.
+        self.assertEqual(self.mail([check]), ([cannot], None))
+        self.assertTrue(os.path.exists(check) and os.path.exists(b))
+
+    def test_without_a_mail_client_nothing_is_shown(self):
+        a = self.package("a.zel")
+        self.assertEqual(self.mail([a, self.package("\u2713.zel")], kind="none"), ([], None))
+        self.assertTrue(os.path.exists(a))
+
+    def test_a_message_the_user_discards_leaves_the_packages(self):
+        a, b = self.package("a.zel"), self.package("b.zel")
+        messages, received = self.mail([a, b], result=1)  # the user's abort
+        self.assertEqual(messages, [])
+        self.assertIn("files 2", received)
+        self.assertTrue(os.path.exists(a) and os.path.exists(b))
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -16,6 +16,9 @@ struct MailMessage {
     std::u16string subject;
     std::u16string body;
     std::vector<std::u16string> attachments;  // absolute paths
+    // The subject is the first attachment's file name, not the caller's: a
+    // client that leaves that file out names the first one it attaches.
+    bool subjectIsFirstFileName = false;
 };
 
 enum class MailOutcome {

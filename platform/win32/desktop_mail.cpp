@@ -1,5 +1,5 @@
-// No mail client behind the mail interface yet: the menu's mail command
-// reports that nothing could take the message.
+// The desktop hand-off through xdg-email belongs to the POSIX build: here
+// it finds no client. The system's client is Simple MAPI (mail_mapi.cpp).
 
 #include "zelplatform/mail.h"
 
@@ -12,7 +12,7 @@ public:
     MailResult send(const MailMessage&) override {
         MailResult result;
         result.outcome = MailOutcome::kNoClient;
-        result.detail = "there is no mail client in this build";
+        result.detail = "there is no desktop mail client in this build";
         return result;
     }
 };
@@ -20,7 +20,5 @@ public:
 }  // namespace
 
 std::unique_ptr<MailClient> createDesktopMailClient(ProcessRunner&, int) { return std::make_unique<NoMailClient>(); }
-
-std::unique_ptr<MailClient> createSystemMailClient() { return std::make_unique<NoMailClient>(); }
 
 }  // namespace zelplatform
