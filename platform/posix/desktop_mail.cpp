@@ -230,22 +230,6 @@ private:
 
 }  // namespace
 
-const char* mailOutcomeName(MailOutcome outcome) {
-    switch (outcome) {
-    case MailOutcome::kFinished:
-        return "finished";
-    case MailOutcome::kCancelled:
-        return "cancelled";
-    case MailOutcome::kHandedOver:
-        return "handed over";
-    case MailOutcome::kNoClient:
-        return "no client";
-    case MailOutcome::kFailed:
-        return "failed";
-    }
-    return "failed";
-}
-
 bool isPlainMailPath(const std::string& path) {
     for (unsigned char c : path)
         if (c < 0x20 || c == 0x7F || c == ',' || c == '"' || c == '\'' || c == '\\')
