@@ -39,9 +39,14 @@ private:
 };
 ::testing::Environment* const kMainApartment = ::testing::AddGlobalTestEnvironment(new MainApartment);
 
+// The tests run side by side, each in a process of its own, and the
+// system's tables are the prefix's: each test has classes of its own.
 constexpr CLSID kRunningClass = {0x7A3C0D51, 0x1E2F, 0x4B6A, {0x9C, 0x10, 0x5E, 0x44, 0x21, 0x0B, 0x8D, 0x01}};
 constexpr CLSID kServedClass = {0x7A3C0D51, 0x1E2F, 0x4B6A, {0x9C, 0x10, 0x5E, 0x44, 0x21, 0x0B, 0x8D, 0x02}};
 constexpr CLSID kEchoClass = {0x7A3C0D51, 0x1E2F, 0x4B6A, {0x9C, 0x10, 0x5E, 0x44, 0x21, 0x0B, 0x8D, 0x03}};
+constexpr CLSID kRemoteEchoClass = {0x7A3C0D51, 0x1E2F, 0x4B6A, {0x9C, 0x10, 0x5E, 0x44, 0x21, 0x0B, 0x8D, 0x04}};
+constexpr CLSID kRemoteServedClass = {0x7A3C0D51, 0x1E2F, 0x4B6A, {0x9C, 0x10, 0x5E, 0x44, 0x21, 0x0B, 0x8D, 0x05}};
+constexpr CLSID kNobodysClass = {0x7A3C0D51, 0x1E2F, 0x4B6A, {0x9C, 0x10, 0x5E, 0x44, 0x21, 0x0B, 0x8D, 0x06}};
 
 std::u16string textOf(BSTR text) { return text ? std::u16string(text, SysStringLen(text)) : std::u16string(); }
 
@@ -316,11 +321,50 @@ public:
             SysFreeString(name);
         }
         calledOn = std::this_thread::get_id();
+        ++calls;
         result->vt = VT_BSTR;
         result->bstrVal = SysAllocStringLen(answer.data(), UINT(answer.size()));  // freed by the system's stub
         return S_OK;
     }
     std::thread::id calledOn;
+    std::atomic<int> calls{0};
+};
+
+// Makes echo objects, counting them.
+class EchoFactory : public IClassFactory {
+public:
+    virtual ~EchoFactory() = default;
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
+            *object = static_cast<IClassFactory*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++references_; }
+    ULONG Release() override {
+        const ULONG left = --references_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        ++made;
+        Echo* echo = new Echo;
+        echo->AddRef();
+        const HRESULT hr = echo->QueryInterface(riid, object);
+        echo->Release();
+        return hr;
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+    std::atomic<int> made{0};
+
+private:
+    std::atomic<ULONG> references_{0};
 };
 
 TEST(SystemAutomation, CallsFromAnotherApartmentAreMarshalledByTheSystem) {
@@ -389,10 +433,68 @@ TEST(SystemAutomation, CallsFromAnotherApartmentAreMarshalledByTheSystem) {
     echo->Release();
 }
 
+TEST(SystemAutomation, AnotherProcessReachesOurObjectsThroughTheSystem) {
+    // As an authoring application serves us: a running object and a class
+    // object of a running server, here in this process's multithreaded
+    // apartment, called by a client process that knows only the classes.
+    Echo* echo = new Echo;
+    echo->AddRef();
+    EchoFactory* factory = new EchoFactory;
+    factory->AddRef();
+    std::promise<bool> ready;
+    std::promise<void> finished;
+    std::thread server([&] {
+        if (!system_probe::enterMultithreadedApartment()) {
+            ready.set_value(false);
+            return;
+        }
+        DWORD running = 0, served = 0;
+        const bool registered =
+            RegisterActiveObject(echo, kRemoteEchoClass, 0, &running) == S_OK &&
+            CoRegisterClassObject(kRemoteServedClass, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &served) == S_OK;
+        ready.set_value(registered);
+        finished.get_future().wait_for(std::chrono::seconds(120));
+        if (running)
+            RevokeActiveObject(running, nullptr);
+        if (served)
+            CoRevokeClassObject(served);
+        system_probe::leaveApartment();
+    });
+    const bool registered = ready.get_future().get();
+    EXPECT_TRUE(registered);
+
+    const std::string program = directoryOfLoadingBinary() + "\\zel_automation_client.exe";
+    const struct {
+        const char16_t* how;
+        const CLSID* classId;
+    } cases[] = {{u"running", &kRemoteEchoClass}, {u"create", &kRemoteServedClass}};
+    for (const auto& c : cases) {
+        if (!registered)
+            break;
+        SCOPED_TRACE(std::string(c.how, c.how + std::char_traits<char16_t>::length(c.how)));
+        std::u16string line = u"\"";
+        for (unsigned char unit : program)  // an ASCII build path
+            line += char16_t(unit);
+        line += u"\" " + std::u16string(c.how) + u" " + guidToString(*c.classId);
+        std::string output;
+        EXPECT_EQ(system_probe::runProgram(line, &output, 60000), 0);
+        while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+            output.pop_back();
+        EXPECT_EQ(output, "plan-\\u00FC:Model,Sheet-\\u2713");
+    }
+    EXPECT_EQ(echo->calls, 1);
+    EXPECT_EQ(factory->made, 1);
+
+    finished.set_value();
+    server.join();
+    echo->Release();
+    factory->Release();
+}
+
 TEST(ComApartment, EntersOnceAThreadAndLeavesACallersApartmentStanding) {
     std::thread([] {
         IUnknown* found = nullptr;
-        EXPECT_FALSE(SUCCEEDED(GetActiveObject(kRunningClass, nullptr, &found)));  // no apartment yet
+        EXPECT_FALSE(SUCCEEDED(GetActiveObject(kNobodysClass, nullptr, &found)));  // no apartment yet
         EXPECT_EQ(system_probe::currentApartment(), system_probe::Apartment::kNone);
         {
             ComApartment outer;
@@ -403,7 +505,7 @@ TEST(ComApartment, EntersOnceAThreadAndLeavesACallersApartmentStanding) {
                 EXPECT_TRUE(inner.entered());
             }
             EXPECT_EQ(system_probe::currentApartment(), system_probe::Apartment::kSingleThreaded);
-            EXPECT_EQ(GetActiveObject(kRunningClass, nullptr, &found), MK_E_UNAVAILABLE);
+            EXPECT_EQ(GetActiveObject(kNobodysClass, nullptr, &found), MK_E_UNAVAILABLE);
             outer.leave();
             EXPECT_FALSE(outer.entered());
             EXPECT_EQ(system_probe::currentApartment(), system_probe::Apartment::kNone);

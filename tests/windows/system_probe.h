@@ -5,6 +5,7 @@
 // through the layer itself.
 
 #include <cstdint>
+#include <string>
 
 namespace system_probe {
 
@@ -22,5 +23,11 @@ Apartment currentApartment();
 // The calling thread into the multithreaded apartment, and out again.
 bool enterMultithreadedApartment();
 void leaveApartment();
+
+// Runs `commandLine` (the program's quoted path first) and answers its
+// exit status, or -1 when it could not be started or had not ended after
+// `limitMs` milliseconds (it is ended then). `output` gets what it wrote
+// to standard output.
+int runProgram(const std::u16string& commandLine, std::string* output, unsigned limitMs);
 
 }  // namespace system_probe
