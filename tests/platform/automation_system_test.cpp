@@ -1,6 +1,7 @@
 // The automation layer on the system's component run time: objects and
 // class objects in the system's tables, servers the system loads, strings
-// and arrays that the system's own functions read, marshal and free.
+// and arrays that the system's own functions read, marshal and free. The
+// main thread is in an apartment (tests/windows/main_apartment.cpp).
 #ifdef _WIN32
 
 #include "../../platform/doubles/authoring_doubles.h"
@@ -26,18 +27,6 @@
 
 namespace zelplatform {
 namespace {
-
-// The test program's main thread is in a single-threaded apartment for the
-// whole run, as the file manager's thread is.
-class MainApartment : public ::testing::Environment {
-public:
-    void SetUp() override { apartment_ = std::make_unique<ComApartment>(); }
-    void TearDown() override { apartment_.reset(); }
-
-private:
-    std::unique_ptr<ComApartment> apartment_;
-};
-::testing::Environment* const kMainApartment = ::testing::AddGlobalTestEnvironment(new MainApartment);
 
 // The tests run side by side, each in a process of its own, and the
 // system's tables are the prefix's: each test has classes of its own.
