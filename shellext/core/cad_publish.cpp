@@ -4,6 +4,7 @@
 #include "authoring_com.h"
 #include "publish_support.h"
 #include "zelplatform/cad_automation.h"
+#include "zelplatform/com_apartment.h"
 #include "zelplatform/file_state.h"
 #include "zelplatform/files.h"
 #include "zelshell/merge.h"
@@ -161,6 +162,7 @@ void Converse(CadConversation& c, ICadApplication* app, PublishMode mode, std::v
 HRESULT PublishDrawing(const std::u16string& path, PublishMode mode, std::vector<std::u16string>& outgoing,
                        const PublishServices& services) {
     try {
+        zelplatform::ComApartment apartment;  // outlives every object of the conversation
         ComRef<ICadApplication> app;
         bool wasRunning = false;
         const HRESULT attached = AttachForRoute(CLSID_CadApplication, IID_ICadApplication, app.putVoid(), &wasRunning,

@@ -4,6 +4,7 @@
 #include "authoring_com.h"
 #include "publish_support.h"
 #include "zelplatform/cad_automation.h"
+#include "zelplatform/com_apartment.h"
 #include "zelshell/resource_ids.h"
 
 namespace ZELShell {
@@ -48,6 +49,7 @@ bool WindowOf(const VARIANT& value, intptr_t* window) {
 HRESULT PublishDesignDocument(const std::u16string& path, PublishMode mode, std::vector<std::u16string>& outgoing,
                               const PublishServices& services) {
     try {
+        zelplatform::ComApartment apartment;  // outlives every object of the conversation
         ComRef<IDispatch> app;
         bool wasRunning = false;
         const HRESULT attached = AttachForRoute(CLSID_DesignApplication, IID_IDispatch, app.putVoid(), &wasRunning,

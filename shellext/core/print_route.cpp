@@ -2,6 +2,7 @@
 
 #include "print_jobs.h"
 #include "publish_support.h"
+#include "zelplatform/com_apartment.h"
 #include "zelplatform/uuid.h"
 #include "zelshell/module_lock.h"
 #include "zelshell/resource_ids.h"
@@ -173,6 +174,7 @@ HRESULT PublishByPrinting(const std::u16string& path, PublishMode mode, const Pu
     try {
         std::thread([path, mode, services] {
             PrintTurn::take();
+            zelplatform::ComApartment apartment;  // printing goes through the shell
             HRESULT hr = E_FAIL;
             try {
                 hr = StartPrintJob(path, mode, services);
@@ -182,6 +184,7 @@ HRESULT PublishByPrinting(const std::u16string& path, PublishMode mode, const Pu
                 PrintTurn::release();
                 PrintJobCount::end();
             }
+            apartment.leave();
             UnlockModule();
         }).detach();
     } catch (...) {

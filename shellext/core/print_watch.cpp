@@ -3,6 +3,7 @@
 #include "print_jobs.h"
 #include "publish_support.h"
 #include "zel/package/reader/ZELPackageReader.h"
+#include "zelplatform/com_apartment.h"
 #include "zelplatform/files.h"
 #include "zelshell/module_lock.h"
 
@@ -49,6 +50,9 @@ void HandOn(const PrintJob& job) {
 }  // namespace
 
 void WatchPrintedPackage(PrintJob job) {
+    // Opening the package and mailing it go through the shell and the mail
+    // client, which need this thread in an apartment of its own.
+    zelplatform::ComApartment apartment;
     try {
         const auto deadline = std::chrono::steady_clock::now() + job.services.watchLimit;
         const std::string output = Utf8(job.output);
@@ -78,6 +82,7 @@ void WatchPrintedPackage(PrintJob job) {
     }
     // The job's services go before the module may be unloaded.
     job.services = PublishServices();
+    apartment.leave();
     PrintTurn::release();
     PrintJobCount::end();
     UnlockModule();

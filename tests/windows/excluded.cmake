@@ -80,4 +80,8 @@ set(ZEL_WINDOWS_DISABLED_TESTS
   # Wine 8 does not apply a job's process memory limit: the double would
   # take the machine's memory. Windows applies it.
   WorkerProcess.MemoryPastTheLimitIsRefused
+  # The count of references is the portable table's: the system's table
+  # holds an object through its marshalled form, with references of its
+  # own (SystemAutomation.RunningObjectsAreInTheSystemsTableUntilRevoked).
+  Automation.RunningObjectsAreFoundUntilRevoked
 )

@@ -4,6 +4,9 @@
 // running-object table that applications register themselves in (and
 // GetActiveObject reads), class objects registered by running servers,
 // and CoCreateInstance, which asks those first and then the class store.
+// On POSIX these tables live in the process; on Windows they are the
+// system's, shared with other processes, and every thread that calls them
+// must be in an apartment (zelplatform/com_apartment.h).
 
 #include "zelplatform/class_activation.h"
 #include "zelplatform/com.h"
@@ -16,6 +19,10 @@ constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
 constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
 constexpr DWORD CLSCTX_REMOTE_SERVER = 0x10;
 constexpr DWORD CLSCTX_ALL = 0x17;
+
+// How a registered class object serves: one instance, or any number.
+constexpr DWORD REGCLS_SINGLEUSE = 0;
+constexpr DWORD REGCLS_MULTIPLEUSE = 1;
 
 namespace zelplatform {
 
@@ -37,7 +44,8 @@ HRESULT CoRevokeClassObject(DWORD token);
 HRESULT CreateFromClassStore(Registry& classes, REFCLSID classId, REFIID riid, void** object);
 
 // Asks the class objects of running servers, then, for in-process
-// contexts, the user's registry store.
+// contexts, the user's registry store (on Windows: the system's classes,
+// which may also start a local server).
 // REGDB_E_CLASSNOTREG when no server of the class is known.
 HRESULT CoCreateInstance(REFCLSID classId, IUnknown* outer, DWORD context, REFIID riid, void** object);
 

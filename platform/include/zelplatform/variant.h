@@ -165,7 +165,8 @@ HRESULT VariantCopy(VARIANT* target, const VARIANT* source);
 
 // Arrays of VT_I2, VT_I4, VT_R8, VT_BOOL, VT_BSTR, VT_VARIANT, VT_UNKNOWN,
 // VT_DISPATCH and VT_UI1 elements. Null when the type is not supported,
-// a dimension count is 0 or the size overflows.
+// a dimension count is 0 or the size overflows (on Windows, where these
+// are the system's arrays: when it does not fit in 32 bits).
 SAFEARRAY* SafeArrayCreate(VARTYPE type, UINT dimensions, const SAFEARRAYBOUND* bounds);
 SAFEARRAY* SafeArrayCreateVector(VARTYPE type, LONG lowerBound, ULONG elements);
 HRESULT SafeArrayDestroy(SAFEARRAY* array);
