@@ -96,7 +96,9 @@ TEST_F(CadRoute, StartsTheApplicationMergesTheLayoutsModelFirstAndQuits) {
 
     EXPECT_EQ(outgoing, std::vector<std::u16string>{wpath("plan.zel")});
     EXPECT_EQ(SectionTitles(path("plan.zel")), (std::vector<std::string>{"Model", "Sheet1", "Sheet2"}));
-    // Python's zipfile and zel info read the merged package whole.
+#ifndef _WIN32
+    // Python's zipfile and zel info read the merged package whole (the
+    // Windows host test has Linux zel read a merge of the Windows build).
     std::string listed;
     EXPECT_EQ(RunProgram({"python3", "-c",
                           "import sys, zipfile\n"
@@ -113,6 +115,7 @@ TEST_F(CadRoute, StartsTheApplicationMergesTheLayoutsModelFirstAndQuits) {
     const std::size_t sheet1 = info.find("\"title\": \"Sheet1\"");
     const std::size_t sheet2 = info.find("\"title\": \"Sheet2\"");
     EXPECT_TRUE(model < sheet1 && sheet1 < sheet2 && sheet2 != std::string::npos) << info;
+#endif
     for (const char* layout : {"plan-Model.zel", "plan-Sheet1.zel", "plan-Sheet2.zel"})
         EXPECT_FALSE(Exists(path(layout))) << layout;
     EXPECT_TRUE(ui->proposals.empty());  // mode -1 asks nothing

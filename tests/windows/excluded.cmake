@@ -12,9 +12,6 @@ set(ZEL_WINDOWS_EXCLUDED_TESTS
   # numbers (sys/sysmacros.h), child processes (sys/wait.h).
   tessa/codecs/companion_codecs_test.cpp
   platform/files_test.cpp
-  # Publishing through the authoring doubles checks its packages with
-  # Python and the Linux zel.
-  shellext/publish_authoring_test.cpp
   # The desktop mail hand-off through xdg-email, a POSIX program; the
   # Windows build's mail client is Simple MAPI (platform/mail_mapi_test.cpp).
   platform/mail_test.cpp
