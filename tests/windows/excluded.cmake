@@ -77,7 +77,4 @@ set(ZEL_WINDOWS_DISABLED_TESTS
   PackageThumbnail.ResourcesOfEveryChunkCountAreCopiedWhole
   PackageThumbnail.SimultaneousExtractionsKeepTheirCopiesApart
   PackageThumbnail.OversizedResourcesArePassedOver
-  # Wine 8 does not apply a job's process memory limit: the double would
-  # take the machine's memory. Windows applies it.
-  WorkerProcess.MemoryPastTheLimitIsRefused
 )
