@@ -269,8 +269,11 @@ ContainedResult runWorker(const std::string& program, const std::vector<std::uin
 
 namespace {
 
+// Ends the process with the fault's code; never with 0 or 1, which say
+// that the work finished or failed.
 LONG WINAPI endOnFault(EXCEPTION_POINTERS* fault) {
-    TerminateProcess(GetCurrentProcess(), fault && fault->ExceptionRecord ? fault->ExceptionRecord->ExceptionCode : 3);
+    const DWORD code = fault && fault->ExceptionRecord ? fault->ExceptionRecord->ExceptionCode : 0;
+    TerminateProcess(GetCurrentProcess(), code > 1 ? code : 3);
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
