@@ -8,9 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
 namespace zelplatform {
+
+// Outcomes by name in failure messages.
+void PrintTo(ContainedOutcome outcome, std::ostream* out) {
+    static const char* const names[] = {"Finished", "Failed", "Crashed", "TimedOut", "TooMuchOutput", "Unavailable"};
+    const auto index = static_cast<std::size_t>(outcome);
+    *out << (index < sizeof names / sizeof names[0] ? names[index] : "?");
+}
+
 namespace {
 
 std::string worker() { return std::string(ZEL_BUILD_DIR) + "/bin/zel_worker_double.exe"; }
