@@ -97,11 +97,14 @@ windows: deps
 # Runs the Windows tests under Wine, with no display, in a fresh prefix in
 # the build folder whose server lives for the run and is ended after it.
 # The host's thumbnails are compared with the Linux build's.
-# A test that fails is run again, up to three times in all: in a prefix
-# that is still settling after its first start, Wine now and then fails to
-# start a test program or lets a worker run out of time. A test that fails
-# every time still fails the run.
+# A test that fails is run once more. The programs run with the address
+# space laid out the same each time (tools/windows/wine-run.sh): at random,
+# Debian's Wine, which has no preloader, ended about one start in several
+# thousand before the program began, a test program or a thumbnail worker
+# (whose thumbnail was then the fallback). The second run stays for what
+# Wine may still do on a loaded machine; a test that fails both times
+# still fails the run.
 windows-test: build windows
 	bash tools/windows/wine-session.sh start $(CURDIR)/$(WINDOWS_BUILD)/wine-prefix
-	status=0; ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:3 || status=$$?; \
+	status=0; ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:2 || status=$$?; \
 	bash tools/windows/wine-session.sh stop $(CURDIR)/$(WINDOWS_BUILD)/wine-prefix; exit $$status

@@ -5,10 +5,12 @@
 #include "wide_text.h"
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <thread>
@@ -104,6 +106,44 @@ std::vector<wchar_t> environmentWithTemporaryFolder(const std::wstring& folder) 
     return block;
 }
 
+// How often the caller looks at the worker's memory while it waits.
+constexpr DWORD kMemoryPollMs = 4;
+
+// The memory the worker has committed, or 0 when the system does not say.
+// Windows counts committed pages in both figures; Wine leaves the private
+// usage of another process at 0 and counts its touched anonymous pages as
+// its page-file usage.
+std::uint64_t committedBytes(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    if (!K32GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters))
+        return 0;
+    return std::max<std::uint64_t>(counters.PrivateUsage, counters.PagefileUsage);
+}
+
+enum class WaitEnd { Exited, TimedOut, OverMemory };
+
+// Waits for the worker until the time limit. With a memory limit it wakes
+// every few milliseconds to look at the worker's memory: the job applies
+// the limit on Windows, but Wine does not, and a worker past it is ended
+// here as the job would have ended its allocations.
+WaitEnd waitForWorker(HANDLE process, std::chrono::milliseconds timeLimit, std::uint64_t maxMemoryBytes) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::max(timeLimit, std::chrono::milliseconds(0));
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const DWORD wait = left <= 0 ? 0 : left >= INFINITE ? INFINITE - 1 : DWORD(left);
+        const DWORD step = maxMemoryBytes > 0 ? std::min(wait, kMemoryPollMs) : wait;
+        const DWORD waited = WaitForSingleObject(process, step);
+        if (waited == WAIT_OBJECT_0)
+            return WaitEnd::Exited;
+        if (maxMemoryBytes > 0 && committedBytes(process) > maxMemoryBytes)
+            return WaitEnd::OverMemory;
+        if (waited != WAIT_TIMEOUT || step == wait)
+            return WaitEnd::TimedOut;
+    }
+}
+
 }  // namespace
 
 ContainedResult runWorker(const std::string& program, const std::vector<std::uint8_t>& request,
@@ -125,8 +165,9 @@ ContainedResult runWorker(const std::string& program, const std::vector<std::uin
     Handle nul(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
                            nullptr));
 
-    // The job ends the worker when it passes its memory limit's allocations,
-    // and whatever is left of it when the job's handle closes.
+    // The job refuses the worker's allocations past its memory limit (the
+    // wait below applies the limit where the job does not), and ends
+    // whatever is left of the worker when the job's handle closes.
     Handle job(CreateJobObjectW(nullptr, nullptr));
     if (!job)
         return result;
@@ -195,19 +236,24 @@ ContainedResult runWorker(const std::string& program, const std::vector<std::uin
     }
     inputWrite.reset();
 
-    const DWORD waited = WaitForSingleObject(processHandle.get(), DWORD(timeLimit.count() > 0 ? timeLimit.count() : 0));
-    const bool timedOut = waited != WAIT_OBJECT_0;
-    if (timedOut) {
-        TerminateJobObject(job.get(), 1);
+    const WaitEnd end = waitForWorker(processHandle.get(), timeLimit, maxMemoryBytes);
+    const bool timedOut = end == WaitEnd::TimedOut;
+    const bool overMemory = end == WaitEnd::OverMemory;
+    // However the worker ended, what it started ends with it: a process it
+    // left behind could hold the answer's pipe open and the reader with it.
+    TerminateJobObject(job.get(), 1);
+    if (end != WaitEnd::Exited)
         WaitForSingleObject(processHandle.get(), INFINITE);
-    }
     reader.join();
     DWORD exitCode = 1;
     GetExitCodeProcess(processHandle.get(), &exitCode);
-    job.reset();  // ends anything the worker started
+    job.reset();
 
     if (timedOut) {
         result.outcome = ContainedOutcome::TimedOut;
+    } else if (overMemory) {
+        // As when the job refuses the worker's allocations: the work failed.
+        result.outcome = ContainedOutcome::Failed;
     } else if (tooMuch) {
         result.outcome = ContainedOutcome::TooMuchOutput;
     } else if (exitCode == 0) {
@@ -219,6 +265,23 @@ ContainedResult runWorker(const std::string& program, const std::vector<std::uin
         result.outcome = ContainedOutcome::Crashed;
     }
     return result;
+}
+
+namespace {
+
+// Ends the process with the fault's code; never with 0 or 1, which say
+// that the work finished or failed.
+LONG WINAPI endOnFault(EXCEPTION_POINTERS* fault) {
+    const DWORD code = fault && fault->ExceptionRecord ? fault->ExceptionRecord->ExceptionCode : 0;
+    TerminateProcess(GetCurrentProcess(), code > 1 ? code : 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+}  // namespace
+
+void endWorkerOnFaults() {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(endOnFault);
 }
 
 bool readWorkerRequest(std::vector<std::uint8_t>& request, std::size_t maxBytes) {

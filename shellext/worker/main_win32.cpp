@@ -29,6 +29,7 @@ int serveRequest() {
 }  // namespace
 
 int main() {
+    zelplatform::endWorkerOnFaults();
     try {
         return serveRequest();
     } catch (...) {

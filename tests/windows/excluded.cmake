@@ -74,9 +74,6 @@ set(ZEL_WINDOWS_DISABLED_TESTS
   PackageThumbnail.ResourcesOfEveryChunkCountAreCopiedWhole
   PackageThumbnail.SimultaneousExtractionsKeepTheirCopiesApart
   PackageThumbnail.OversizedResourcesArePassedOver
-  # Wine 8 does not apply a job's process memory limit: the double would
-  # take the machine's memory. Windows applies it.
-  WorkerProcess.MemoryPastTheLimitIsRefused
   # The count of references is the portable table's: the system's table
   # holds an object through its marshalled form, with references of its
   # own (SystemAutomation.RunningObjectsAreInTheSystemsTableUntilRevoked).

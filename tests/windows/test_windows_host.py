@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from PIL import Image
@@ -363,6 +364,52 @@ class WindowsMailTest(unittest.TestCase):
         self.assertEqual(messages, [])
         self.assertIn("files 2", received)
         self.assertTrue(os.path.exists(a) and os.path.exists(b))
+
+
+@unittest.skipUnless(os.path.exists(os.path.join(LINUX_BIN, "zel")), "the Linux build's zel is needed")
+class WorkerEndsTest(unittest.TestCase):
+    """The component with the worker double in place of its worker: a worker
+    that aborts, faults, hangs or takes memory past the component's bound
+    gives the fallback picture within the time limit, and none is left."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="zel-windows-worker-", dir=BUILD)
+        for name in ("ZELShellExtension.dll", "ZELShellExtensionRes.dll", "TessaFormatsRes.dll"):
+            shutil.copy(os.path.join(BUILD, "bin", name), cls.dir)
+        shutil.copy(os.path.join(BUILD, "bin", "zel_worker_double.exe"), os.path.join(cls.dir, "ZELThumbnailWorker.exe"))
+        cls.module = windows_path(os.path.join(cls.dir, "ZELShellExtension.dll"))
+        wine("regsvr32", "/s", cls.module)
+        cls.package = os.path.join(cls.dir, "png.zel")
+        thumbnail_packages.write_package(cls.package, [("s", ["t.img"])], {"t.img": picture_bytes("PNG")})
+        cls.none = os.path.join(cls.dir, "none.zel")
+        thumbnail_packages.write_package(cls.none, [("s", [])], {})
+
+    @classmethod
+    def tearDownClass(cls):
+        wine("regsvr32", "/u", "/s", cls.module, check=False)
+        shutil.rmtree(cls.dir, ignore_errors=True)
+
+    def test_a_worker_that_ends_badly_gives_the_fallback(self):
+        box = BOXES["square"]
+        fallback = WindowsHostTest.linux_thumbnail(self, self.none, box)
+        out = os.path.join(self.dir, "out.ppm")
+        # The component's time limit is 10 seconds; only the hang waits for it.
+        for mode, most in (("a", 8), ("c", 8), ("m", 8), ("h", 20)):
+            with self.subTest(mode=mode):
+                os.environ["ZEL_WORKER_DOUBLE"] = mode
+                try:
+                    start = time.monotonic()
+                    result = wine(HOST, "thumbnail", windows_path(self.package), str(box[0]), str(box[1]),
+                                  windows_path(out))
+                    took = time.monotonic() - start
+                finally:
+                    del os.environ["ZEL_WORKER_DOUBLE"]
+                self.assertIn(" 32\n", result.stdout)
+                with Image.open(out) as image:
+                    self.assertEqual(image.convert("RGB").tobytes(), fallback.tobytes())
+                self.assertLess(took, most)
+                self.assertEqual(running_workers(), [])
 
 
 if __name__ == "__main__":

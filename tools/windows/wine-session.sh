@@ -4,6 +4,11 @@
 #   wine-session.sh stop PREFIX    ends that prefix's server and programs
 # A kept server lets each test process start in a tenth of a second.
 set -e
+# The server and the prefix's own programs with the address space laid out
+# the same each time, as wine-run.sh runs the tests (see there why).
+if [ -z "$ZEL_WINE_FIXED_LAYOUT" ] && setarch "$(uname -m)" -R true 2>/dev/null; then
+  ZEL_WINE_FIXED_LAYOUT=1 exec setarch "$(uname -m)" -R sh "$0" "$@"
+fi
 command=$1
 prefix=$2
 [ -n "$prefix" ] || { echo "usage: wine-session.sh start|stop PREFIX" >&2; exit 2; }

@@ -22,6 +22,12 @@ ContainedResult runWorker(const std::string& program, const std::vector<std::uin
                           std::chrono::milliseconds timeLimit, std::size_t maxOutputBytes,
                           std::uint64_t maxMemoryBytes);
 
+// The worker's side, first of all: a fault that nothing handles ends the
+// worker at once with the fault's code, with no error box and no debugger
+// started for it (Wine starts its debugger, and the worker would wait for
+// it until the time limit).
+void endWorkerOnFaults();
+
 // The worker's side: its whole standard input (at most `maxBytes`), and
 // its answer written whole to its standard output, both in binary mode.
 bool readWorkerRequest(std::vector<std::uint8_t>& request, std::size_t maxBytes);
