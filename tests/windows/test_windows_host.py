@@ -49,9 +49,21 @@ def wine(*args, check=True):
 
 
 def running_workers():
-    """Processes of the thumbnail worker still running (none should be)."""
-    out = subprocess.run(["ps", "-eo", "args"], capture_output=True, text=True).stdout
-    return [line for line in out.splitlines() if "ZELThumbnailWorker" in line]
+    """Processes of the thumbnail worker still running in this run's prefix
+    (none should be); other prefixes' runs on the machine are not ours."""
+    prefix = os.environ.get("ZEL_WINE_PREFIX", "").encode()
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                command = f.read()
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                environment = f.read().split(b"\0")
+        except OSError:
+            continue  # ended meanwhile, or not ours to read
+        if b"ZELThumbnailWorker" in command and (not prefix or b"WINEPREFIX=" + prefix in environment):
+            found.append(command.replace(b"\0", b" ").decode("utf-8", "replace"))
+    return found
 
 
 def asymmetric_picture(width=48, height=30):
