@@ -7,6 +7,7 @@
 
 #include "zelplatform/process.h"
 
+#include "owned_handle.h"
 #include "system_message.h"
 #include "wide_text.h"
 
@@ -24,26 +25,6 @@ namespace {
 
 // The longest command line CreateProcessW takes, its terminator included.
 constexpr std::size_t kMaxCommandLine = 32767;
-
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    ~Handle() { reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return h_; }
-    HANDLE* out() { return &h_; }
-    void reset(HANDLE h = nullptr) {
-        if (h_)
-            CloseHandle(h_);
-        h_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
-    }
-    explicit operator bool() const { return h_ != nullptr; }
-
-private:
-    HANDLE h_ = nullptr;
-};
 
 // One argument as the C run time's parser reads it back: quoted when it
 // is empty or holds white space or a quote; inside quotes a run of
@@ -315,9 +296,9 @@ public:
         const bool detaching = request.detachAfterSeconds >= 0;
         const bool capture = request.captureOutput && !detaching;
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        Handle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+        OwnedHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
                                  0, nullptr));
-        Handle outRead, outWrite, errRead, errWrite;
+        OwnedHandle outRead, outWrite, errRead, errWrite;
         if (capture) {
             if (!CreatePipe(outRead.out(), outWrite.out(), &inherit, 1 << 16) ||
                 !CreatePipe(errRead.out(), errWrite.out(), &inherit, 1 << 16) ||
@@ -337,7 +318,7 @@ public:
 
         // What the program starts stays in its job; the job's end ends
         // them. A program left to run on its own gets none.
-        Handle job;
+        OwnedHandle job;
         if (!detaching) {
             job.reset(CreateJobObjectW(nullptr, nullptr));
             JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
@@ -367,7 +348,7 @@ public:
             result.error = program + ": " + systemMessage(GetLastError());
             return result;
         }
-        Handle process(started.hProcess), thread(started.hThread);
+        OwnedHandle process(started.hProcess), thread(started.hThread);
         if (job && !AssignProcessToJobObject(job.get(), process.get())) {
             const DWORD code = GetLastError();
             TerminateProcess(process.get(), 1);

@@ -2,6 +2,7 @@
 
 #include "zelplatform/random.h"
 #include "zelplatform/temp_folder.h"
+#include "owned_handle.h"
 #include "wide_text.h"
 
 #include <windows.h>
@@ -18,27 +19,6 @@
 namespace zelplatform {
 
 namespace {
-
-// Closes a handle at the end of its scope.
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    ~Handle() { reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return h_; }
-    HANDLE* out() { return &h_; }
-    void reset() {
-        if (h_)
-            CloseHandle(h_);
-        h_ = nullptr;
-    }
-    explicit operator bool() const { return h_ != nullptr; }
-
-private:
-    HANDLE h_ = nullptr;
-};
 
 std::wstring quoted(const std::wstring& program) { return L"\"" + program + L"\""; }
 
@@ -156,19 +136,19 @@ ContainedResult runWorker(const std::string& program, const std::vector<std::uin
 
     // The worker's ends of the pipes are inherited; ours are not.
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    Handle inputRead, inputWrite, outputRead, outputWrite;
+    OwnedHandle inputRead, inputWrite, outputRead, outputWrite;
     if (!CreatePipe(inputRead.out(), inputWrite.out(), &inherit, 0) ||
         !CreatePipe(outputRead.out(), outputWrite.out(), &inherit, 0) ||
         !SetHandleInformation(inputWrite.get(), HANDLE_FLAG_INHERIT, 0) ||
         !SetHandleInformation(outputRead.get(), HANDLE_FLAG_INHERIT, 0))
         return result;
-    Handle nul(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+    OwnedHandle nul(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
                            nullptr));
 
     // The job refuses the worker's allocations past its memory limit (the
     // wait below applies the limit where the job does not), and ends
     // whatever is left of the worker when the job's handle closes.
-    Handle job(CreateJobObjectW(nullptr, nullptr));
+    OwnedHandle job(CreateJobObjectW(nullptr, nullptr));
     if (!job)
         return result;
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
@@ -198,7 +178,7 @@ ContainedResult runWorker(const std::string& program, const std::vector<std::uin
                         CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, environment.data(),
                         nullptr, &startup, &process))
         return result;
-    Handle processHandle(process.hProcess), threadHandle(process.hThread);
+    OwnedHandle processHandle(process.hProcess), threadHandle(process.hThread);
     if (!AssignProcessToJobObject(job.get(), processHandle.get())) {
         TerminateProcess(processHandle.get(), 1);
         return result;

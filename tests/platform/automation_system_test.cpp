@@ -5,6 +5,7 @@
 #ifdef _WIN32
 
 #include "../../platform/doubles/authoring_doubles.h"
+#include "echo_call.h"
 #include "system_probe.h"
 #include "zelplatform/automation.h"
 #include "zelplatform/cad_automation.h"
@@ -387,34 +388,12 @@ TEST(SystemAutomation, CallsFromAnotherApartmentAreMarshalledByTheSystem) {
         found->Release();
     }
     ASSERT_NE(proxy, nullptr);
-    SAFEARRAY* names = SafeArrayCreateVector(VT_BSTR, 0, 2);
-    const char16_t* given[] = {u"Model", u"Sheet-\u2713"};
-    for (LONG i = 0; i < 2; ++i) {
-        BSTR name = SysAllocString(given[i]);
-        SafeArrayPutElement(names, &i, name);
-        SysFreeString(name);
-    }
-    VARIANT arguments[2];  // last first
-    VariantInit(&arguments[0]);
-    VariantInit(&arguments[1]);
-    arguments[0].vt = VT_ARRAY | VT_BSTR;
-    arguments[0].parray = names;
-    arguments[1].vt = VT_BSTR;
-    arguments[1].bstrVal = SysAllocString(u"plan-\u00FC");
-    DISPPARAMS params{};
-    params.rgvarg = arguments;
-    params.cArgs = 2;
     VARIANT result;
-    VariantInit(&result);
-    EXCEPINFO exception{};
-    UINT argumentError = 0;
-    EXPECT_EQ(proxy->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &params, &result, &exception, &argumentError), S_OK);
+    EXPECT_EQ(CallEcho(proxy, &result), S_OK);
     EXPECT_EQ(result.vt, VT_BSTR);
     EXPECT_EQ(textOf(result.bstrVal), u"plan-\u00FC:Model,Sheet-\u2713");
     EXPECT_NE(echo->calledOn, std::this_thread::get_id());
     VariantClear(&result);
-    VariantClear(&arguments[0]);
-    VariantClear(&arguments[1]);
     proxy->Release();
 
     finished.set_value();

@@ -6,6 +6,7 @@
 // with a string and a string array and prints the answer, units outside
 // ASCII as \uXXXX. Exit status 0 when the call was answered.
 
+#include "echo_call.h"
 #include "zelplatform/automation.h"
 #include "zelplatform/com_apartment.h"
 #include "zelplatform/shell_interfaces.h"
@@ -34,30 +35,8 @@ bool parseClass(const char* text, GUID* id) {
 }
 
 int call(IDispatch* target) {
-    SAFEARRAY* names = SafeArrayCreateVector(VT_BSTR, 0, 2);
-    if (!names)
-        return 1;
-    const char16_t* given[] = {u"Model", u"Sheet-\u2713"};
-    for (LONG i = 0; i < 2; ++i) {
-        BSTR name = SysAllocString(given[i]);
-        SafeArrayPutElement(names, &i, name);
-        SysFreeString(name);
-    }
-    VARIANT arguments[2];  // last first
-    VariantInit(&arguments[0]);
-    VariantInit(&arguments[1]);
-    arguments[0].vt = VT_ARRAY | VT_BSTR;
-    arguments[0].parray = names;
-    arguments[1].vt = VT_BSTR;
-    arguments[1].bstrVal = SysAllocString(u"plan-\u00FC");
-    DISPPARAMS params{};
-    params.rgvarg = arguments;
-    params.cArgs = 2;
     VARIANT result;
-    VariantInit(&result);
-    EXCEPINFO exception{};
-    UINT argumentError = 0;
-    const HRESULT hr = target->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &params, &result, &exception, &argumentError);
+    const HRESULT hr = CallEcho(target, &result);
     int status = 1;
     if (SUCCEEDED(hr) && result.vt == VT_BSTR) {
         for (UINT i = 0; i < SysStringLen(result.bstrVal); ++i) {
@@ -73,8 +52,6 @@ int call(IDispatch* target) {
         std::fprintf(stderr, "zel_automation_client: the call failed (0x%08X)\n", unsigned(hr));
     }
     VariantClear(&result);
-    VariantClear(&arguments[0]);
-    VariantClear(&arguments[1]);
     return status;
 }
 

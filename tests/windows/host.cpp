@@ -390,6 +390,29 @@ DWORD WINAPI answerSaveDialog(void* argument) {
     return 0;
 }
 
+// The component's context menu for `packages`, as the file manager gets
+// it: created, initialised with a file list of its own, asked for the menu.
+// A failure is reported and answered.
+HRESULT openContextMenu(const std::vector<std::wstring>& packages, IContextMenu** contextMenu) {
+    IShellExtInit* init = nullptr;
+    HRESULT hr = CoCreateInstance(kClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IShellExtInit,
+                                  reinterpret_cast<void**>(&init));
+    if (FAILED(hr)) {
+        fail("CoCreateInstance", hr);
+        return hr;
+    }
+    FileListData* data = new FileListData(packages);
+    hr = init->Initialize(nullptr, data, nullptr);
+    data->Release();
+    std::printf("Initialize 0x%08lx\n", static_cast<unsigned long>(hr));
+    if (SUCCEEDED(hr))
+        hr = init->QueryInterface(IID_IContextMenu, reinterpret_cast<void**>(contextMenu));
+    init->Release();
+    if (FAILED(hr))
+        fail("IContextMenu", hr);
+    return hr;
+}
+
 int menu(int argc, char** argv) {
     std::wstring output;
     std::vector<std::wstring> packages;
@@ -402,21 +425,10 @@ int menu(int argc, char** argv) {
     }
     if (packages.empty())
         return 2;
-    IShellExtInit* init = nullptr;
-    HRESULT hr = CoCreateInstance(kClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IShellExtInit,
-                                  reinterpret_cast<void**>(&init));
-    if (FAILED(hr))
-        return fail("CoCreateInstance", hr);
-    FileListData* data = new FileListData(packages);
-    hr = init->Initialize(nullptr, data, nullptr);
-    data->Release();
-    std::printf("Initialize 0x%08lx\n", static_cast<unsigned long>(hr));
     IContextMenu* contextMenu = nullptr;
-    if (SUCCEEDED(hr))
-        hr = init->QueryInterface(IID_IContextMenu, reinterpret_cast<void**>(&contextMenu));
-    init->Release();
+    HRESULT hr = openContextMenu(packages, &contextMenu);
     if (FAILED(hr))
-        return fail("IContextMenu", hr);
+        return 1;
     const UINT firstId = 100;
     HMENU popup = CreatePopupMenu();
     hr = contextMenu->QueryContextMenu(popup, 0, firstId, firstId + 0x7fff, CMF_NORMAL);
@@ -545,21 +557,10 @@ int mail(int argc, char** argv) {
         packages.push_back(wide(argv[i]));
     if (packages.empty())
         return 2;
-    IShellExtInit* init = nullptr;
-    HRESULT hr = CoCreateInstance(kClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IShellExtInit,
-                                  reinterpret_cast<void**>(&init));
-    if (FAILED(hr))
-        return fail("CoCreateInstance", hr);
-    FileListData* data = new FileListData(packages);
-    hr = init->Initialize(nullptr, data, nullptr);
-    data->Release();
-    std::printf("Initialize 0x%08lx\n", static_cast<unsigned long>(hr));
     IContextMenu* contextMenu = nullptr;
-    if (SUCCEEDED(hr))
-        hr = init->QueryInterface(IID_IContextMenu, reinterpret_cast<void**>(&contextMenu));
-    init->Release();
+    HRESULT hr = openContextMenu(packages, &contextMenu);
     if (FAILED(hr))
-        return fail("IContextMenu", hr);
+        return 1;
     HMENU popup = CreatePopupMenu();
     hr = contextMenu->QueryContextMenu(popup, 0, 100, 100 + 0x7fff, CMF_NORMAL);
     DestroyMenu(popup);

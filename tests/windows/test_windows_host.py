@@ -48,6 +48,19 @@ def wine(*args, check=True):
     return result
 
 
+COMPONENT_FILES = ("ZELShellExtension.dll", "ZELShellExtensionRes.dll", "TessaFormatsRes.dll",
+                   "ZELThumbnailWorker.exe")
+
+
+def place_component(folder, names=COMPONENT_FILES):
+    """Copies the component's files of the build into `folder` (made when
+    missing) and answers the module's Windows path."""
+    os.makedirs(folder, exist_ok=True)
+    for name in names:
+        shutil.copy(os.path.join(BUILD, "bin", name), folder)
+    return windows_path(os.path.join(folder, "ZELShellExtension.dll"))
+
+
 def running_workers():
     """Processes of the thumbnail worker still running in this run's prefix
     (none should be); other prefixes' runs on the machine are not ours."""
@@ -98,12 +111,7 @@ class WindowsHostTest(unittest.TestCase):
     def setUpClass(cls):
         cls.dir = tempfile.mkdtemp(prefix="zel-windows-", dir=BUILD)
         # The module's full path holds a space and a letter outside ASCII.
-        cls.module_dir = os.path.join(cls.dir, "Zel Prüfung ü")
-        os.makedirs(cls.module_dir)
-        for name in ("ZELShellExtension.dll", "ZELShellExtensionRes.dll", "TessaFormatsRes.dll",
-                     "ZELThumbnailWorker.exe"):
-            shutil.copy(os.path.join(BUILD, "bin", name), cls.module_dir)
-        cls.module = windows_path(os.path.join(cls.module_dir, "ZELShellExtension.dll"))
+        cls.module = place_component(os.path.join(cls.dir, "Zel Prüfung ü"))
         wine("regsvr32", "/s", cls.module)
         cls.packages = {}
         for name, fmt in (("png", "PNG"), ("jfif", "JPEG"), ("bmp", "BMP"), ("tiff", "TIFF"), ("gif", "GIF")):
@@ -196,11 +204,7 @@ class WindowsHostTest(unittest.TestCase):
         self.assertIn("DllCanUnloadNow 0x00000000", out)
 
     def test_without_the_resource_library_thumbnails_still_come(self):
-        alone = os.path.join(self.dir, "alone")
-        os.makedirs(alone)
-        for name in ("ZELShellExtension.dll", "ZELThumbnailWorker.exe"):
-            shutil.copy(os.path.join(BUILD, "bin", name), alone)
-        module = windows_path(os.path.join(alone, "ZELShellExtension.dll"))
+        module = place_component(os.path.join(self.dir, "alone"), ("ZELShellExtension.dll", "ZELThumbnailWorker.exe"))
         try:
             wine("regsvr32", "/s", module)
             picture = self.thumbnail(self.packages["none"], BOXES["square"])
@@ -210,10 +214,7 @@ class WindowsHostTest(unittest.TestCase):
 
     def test_a_module_path_past_260_characters_is_not_registered(self):
         deep = os.path.join(self.dir, "d" * 120, "e" * 120)
-        os.makedirs(deep)
-        for name in ("ZELShellExtension.dll", "ZELThumbnailWorker.exe"):
-            shutil.copy(os.path.join(BUILD, "bin", name), deep)
-        module = windows_path(os.path.join(deep, "ZELShellExtension.dll"))
+        module = place_component(deep, ("ZELShellExtension.dll", "ZELThumbnailWorker.exe"))
         self.assertGreater(len(module), 260)
         try:
             wine("regsvr32", "/u", "/s", self.module)
@@ -275,12 +276,7 @@ class WindowsMailTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.dir = tempfile.mkdtemp(prefix="zel-windows-mail-", dir=BUILD)
-        cls.module_dir = os.path.join(cls.dir, "Zel Post ü")
-        os.makedirs(cls.module_dir)
-        for name in ("ZELShellExtension.dll", "ZELShellExtensionRes.dll", "TessaFormatsRes.dll",
-                     "ZELThumbnailWorker.exe"):
-            shutil.copy(os.path.join(BUILD, "bin", name), cls.module_dir)
-        cls.module = windows_path(os.path.join(cls.module_dir, "ZELShellExtension.dll"))
+        cls.module = place_component(os.path.join(cls.dir, "Zel Post ü"))
         wine("regsvr32", "/s", cls.module)
         # Hosts of names of their own, so that the overrides are theirs.
         cls.hosts = {"double": ("zelmailhost.exe", "native"), "none": ("zelnomailhost.exe", "")}
@@ -387,10 +383,8 @@ class WorkerEndsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.dir = tempfile.mkdtemp(prefix="zel-windows-worker-", dir=BUILD)
-        for name in ("ZELShellExtension.dll", "ZELShellExtensionRes.dll", "TessaFormatsRes.dll"):
-            shutil.copy(os.path.join(BUILD, "bin", name), cls.dir)
+        cls.module = place_component(cls.dir, COMPONENT_FILES[:-1])
         shutil.copy(os.path.join(BUILD, "bin", "zel_worker_double.exe"), os.path.join(cls.dir, "ZELThumbnailWorker.exe"))
-        cls.module = windows_path(os.path.join(cls.dir, "ZELShellExtension.dll"))
         wine("regsvr32", "/s", cls.module)
         cls.package = os.path.join(cls.dir, "png.zel")
         thumbnail_packages.write_package(cls.package, [("s", ["t.img"])], {"t.img": picture_bytes("PNG")})
