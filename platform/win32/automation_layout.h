@@ -71,3 +71,69 @@ constexpr std::uint16_t kTypeBstr = 8, kTypeArray = 0x2000, kTypeByRef = 0x4000;
     static_assert(offsetof(Type, member) == (figure).offset &&                  \
                       sizeof(std::declval<Type&>().member) == (figure).size,    \
                   #Type "::" #member " is where the other side has it")
+
+// The checks of the objects' types, written once for both sides: the
+// types and numbers in scope (ours, or the system's, whose fields have the
+// same names) must have the layout above.
+#define ZEL_ASSERT_OBJECT_LAYOUT()                                                                      \
+    static_assert(sizeof(GUID) == ::zelplatform::automation_layout::kGuid, "GUID");                                     \
+    ZEL_ASSERT_FIELD(GUID, Data1, ::zelplatform::automation_layout::kGuidData1);                                        \
+    ZEL_ASSERT_FIELD(GUID, Data2, ::zelplatform::automation_layout::kGuidData2);                                        \
+    ZEL_ASSERT_FIELD(GUID, Data3, ::zelplatform::automation_layout::kGuidData3);                                        \
+    ZEL_ASSERT_FIELD(GUID, Data4, ::zelplatform::automation_layout::kGuidData4);                                        \
+    static_assert(sizeof(IUnknown) == ::zelplatform::automation_layout::kInterface &&                                   \
+                      sizeof(IClassFactory) == ::zelplatform::automation_layout::kInterface,                            \
+                  "an interface is its table pointer");                                                 \
+    static_assert(sizeof(HRESULT) == ::zelplatform::automation_layout::kResult && sizeof(DWORD) == ::zelplatform::automation_layout::kNumber,          \
+                  "results and tokens");                                                                \
+    static_assert(CLSCTX_ALL == ::zelplatform::automation_layout::kContextAll &&                                        \
+                      CLSCTX_LOCAL_SERVER == ::zelplatform::automation_layout::kContextLocalServer &&                   \
+                      MK_E_UNAVAILABLE == ::zelplatform::automation_layout::kUnavailable &&                             \
+                      REGDB_E_CLASSNOTREG == ::zelplatform::automation_layout::kClassNotRegistered,                     \
+                  "the numbers both sides spell")
+
+// The same for strings, values and arrays. A VARIANT's record members are
+// named differently on the two sides and are checked by each.
+#define ZEL_ASSERT_VALUE_LAYOUT()                                                                       \
+    static_assert(sizeof(HRESULT) == ::zelplatform::automation_layout::kResult && sizeof(SCODE) == ::zelplatform::automation_layout::kResult,          \
+                  "results");                                                                           \
+    static_assert(sizeof(ULONG) == ::zelplatform::automation_layout::kNumber && sizeof(LONG) == ::zelplatform::automation_layout::kNumber &&           \
+                      sizeof(DWORD) == ::zelplatform::automation_layout::kNumber && sizeof(UINT) == ::zelplatform::automation_layout::kNumber &&       \
+                      sizeof(DISPID) == ::zelplatform::automation_layout::kNumber && sizeof(LCID) == ::zelplatform::automation_layout::kNumber,        \
+                  "numbers");                                                                           \
+    static_assert(sizeof(OLECHAR) == ::zelplatform::automation_layout::kCharacter && sizeof(VARTYPE) == ::zelplatform::automation_layout::kShort &&    \
+                      sizeof(VARIANT_BOOL) == ::zelplatform::automation_layout::kShort && sizeof(WORD) == ::zelplatform::automation_layout::kShort,    \
+                  "characters and short values");                                                       \
+    static_assert(sizeof(VARIANT) == ::zelplatform::automation_layout::kVariant, "VARIANT");                            \
+    ZEL_ASSERT_FIELD(VARIANT, vt, ::zelplatform::automation_layout::kVariantType);                                      \
+    ZEL_ASSERT_FIELD(VARIANT, llVal, ::zelplatform::automation_layout::kVariantValue);                                  \
+    static_assert(offsetof(VARIANT, bstrVal) == ::zelplatform::automation_layout::kVariantValue.offset &&               \
+                      offsetof(VARIANT, parray) == ::zelplatform::automation_layout::kVariantValue.offset,              \
+                  "every value starts where the record does");                                          \
+    static_assert(sizeof(SAFEARRAYBOUND) == ::zelplatform::automation_layout::kArrayBound, "SAFEARRAYBOUND");           \
+    ZEL_ASSERT_FIELD(SAFEARRAYBOUND, cElements, ::zelplatform::automation_layout::kBoundElements);                      \
+    ZEL_ASSERT_FIELD(SAFEARRAYBOUND, lLbound, ::zelplatform::automation_layout::kBoundLower);                           \
+    static_assert(sizeof(SAFEARRAY) == ::zelplatform::automation_layout::kArray, "SAFEARRAY");                          \
+    ZEL_ASSERT_FIELD(SAFEARRAY, cDims, ::zelplatform::automation_layout::kArrayDims);                                   \
+    ZEL_ASSERT_FIELD(SAFEARRAY, fFeatures, ::zelplatform::automation_layout::kArrayFeatures);                           \
+    ZEL_ASSERT_FIELD(SAFEARRAY, cbElements, ::zelplatform::automation_layout::kArrayElementSize);                       \
+    ZEL_ASSERT_FIELD(SAFEARRAY, cLocks, ::zelplatform::automation_layout::kArrayLocks);                                 \
+    ZEL_ASSERT_FIELD(SAFEARRAY, pvData, ::zelplatform::automation_layout::kArrayData);                                  \
+    ZEL_ASSERT_FIELD(SAFEARRAY, rgsabound, ::zelplatform::automation_layout::kArrayBounds);                             \
+    static_assert(sizeof(DISPPARAMS) == ::zelplatform::automation_layout::kDispParams, "DISPPARAMS");                   \
+    ZEL_ASSERT_FIELD(DISPPARAMS, rgvarg, ::zelplatform::automation_layout::kParamsArguments);                           \
+    ZEL_ASSERT_FIELD(DISPPARAMS, rgdispidNamedArgs, ::zelplatform::automation_layout::kParamsNamed);                    \
+    ZEL_ASSERT_FIELD(DISPPARAMS, cArgs, ::zelplatform::automation_layout::kParamsCount);                                \
+    ZEL_ASSERT_FIELD(DISPPARAMS, cNamedArgs, ::zelplatform::automation_layout::kParamsNamedCount);                      \
+    static_assert(sizeof(EXCEPINFO) == ::zelplatform::automation_layout::kExcepInfo, "EXCEPINFO");                      \
+    ZEL_ASSERT_FIELD(EXCEPINFO, wCode, ::zelplatform::automation_layout::kExcepCode);                                   \
+    ZEL_ASSERT_FIELD(EXCEPINFO, bstrSource, ::zelplatform::automation_layout::kExcepSource);                            \
+    ZEL_ASSERT_FIELD(EXCEPINFO, bstrDescription, ::zelplatform::automation_layout::kExcepDescription);                  \
+    ZEL_ASSERT_FIELD(EXCEPINFO, bstrHelpFile, ::zelplatform::automation_layout::kExcepHelpFile);                        \
+    ZEL_ASSERT_FIELD(EXCEPINFO, dwHelpContext, ::zelplatform::automation_layout::kExcepHelpContext);                    \
+    ZEL_ASSERT_FIELD(EXCEPINFO, pvReserved, ::zelplatform::automation_layout::kExcepReserved);                          \
+    ZEL_ASSERT_FIELD(EXCEPINFO, pfnDeferredFillIn, ::zelplatform::automation_layout::kExcepFillIn);                     \
+    ZEL_ASSERT_FIELD(EXCEPINFO, scode, ::zelplatform::automation_layout::kExcepScode);                                  \
+    static_assert(VT_BSTR == ::zelplatform::automation_layout::kTypeBstr && VT_ARRAY == ::zelplatform::automation_layout::kTypeArray &&                \
+                      VT_BYREF == ::zelplatform::automation_layout::kTypeByRef,                                         \
+                  "the numbers both sides spell")

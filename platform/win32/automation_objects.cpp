@@ -12,20 +12,9 @@
 
 namespace zelplatform {
 
-namespace layout = automation_layout;
 namespace sys = automation_system;
 
-static_assert(sizeof(GUID) == layout::kGuid, "GUID");
-ZEL_ASSERT_FIELD(GUID, Data1, layout::kGuidData1);
-ZEL_ASSERT_FIELD(GUID, Data2, layout::kGuidData2);
-ZEL_ASSERT_FIELD(GUID, Data3, layout::kGuidData3);
-ZEL_ASSERT_FIELD(GUID, Data4, layout::kGuidData4);
-static_assert(sizeof(IUnknown) == layout::kInterface && sizeof(IClassFactory) == layout::kInterface,
-              "an interface is its table pointer");
-static_assert(sizeof(HRESULT) == layout::kResult && sizeof(DWORD) == layout::kNumber, "results and tokens");
-static_assert(CLSCTX_ALL == layout::kContextAll && CLSCTX_LOCAL_SERVER == layout::kContextLocalServer &&
-                  MK_E_UNAVAILABLE == layout::kUnavailable && REGDB_E_CLASSNOTREG == layout::kClassNotRegistered,
-              "the numbers both sides spell");
+ZEL_ASSERT_OBJECT_LAYOUT();
 
 HRESULT RegisterActiveObject(IUnknown* object, REFCLSID classId, DWORD flags, DWORD* token) {
     return sys::registerActiveObject(object, &classId, flags, token);

@@ -21,59 +21,11 @@ namespace automation_system {
 namespace layout = automation_layout;
 
 // The system's types where automation_layout.h has ours.
-static_assert(sizeof(HRESULT) == layout::kResult && sizeof(SCODE) == layout::kResult, "results");
-static_assert(sizeof(ULONG) == layout::kNumber && sizeof(LONG) == layout::kNumber && sizeof(DWORD) == layout::kNumber &&
-                  sizeof(UINT) == layout::kNumber && sizeof(DISPID) == layout::kNumber &&
-                  sizeof(LCID) == layout::kNumber,
-              "numbers");
-static_assert(sizeof(OLECHAR) == layout::kCharacter && sizeof(VARTYPE) == layout::kShort &&
-                  sizeof(VARIANT_BOOL) == layout::kShort && sizeof(WORD) == layout::kShort,
-              "characters and short values");
-static_assert(sizeof(GUID) == layout::kGuid, "GUID");
-ZEL_ASSERT_FIELD(GUID, Data1, layout::kGuidData1);
-ZEL_ASSERT_FIELD(GUID, Data2, layout::kGuidData2);
-ZEL_ASSERT_FIELD(GUID, Data3, layout::kGuidData3);
-ZEL_ASSERT_FIELD(GUID, Data4, layout::kGuidData4);
-static_assert(sizeof(IUnknown) == layout::kInterface && sizeof(IDispatch) == layout::kInterface &&
-                  sizeof(IClassFactory) == layout::kInterface,
-              "an interface is its table pointer");
-static_assert(sizeof(VARIANT) == layout::kVariant, "VARIANT");
-ZEL_ASSERT_FIELD(VARIANT, vt, layout::kVariantType);
-ZEL_ASSERT_FIELD(VARIANT, llVal, layout::kVariantValue);
+ZEL_ASSERT_OBJECT_LAYOUT();
+ZEL_ASSERT_VALUE_LAYOUT();
+static_assert(sizeof(IDispatch) == layout::kInterface, "an interface is its table pointer");
 ZEL_ASSERT_FIELD(VARIANT, pvRecord, layout::kVariantRecord);
 ZEL_ASSERT_FIELD(VARIANT, pRecInfo, layout::kVariantRecordInfo);
-static_assert(offsetof(VARIANT, bstrVal) == layout::kVariantValue.offset &&
-                  offsetof(VARIANT, parray) == layout::kVariantValue.offset &&
-                  offsetof(VARIANT, llVal) == layout::kVariantValue.offset,
-              "every value starts where the record does");
-static_assert(sizeof(SAFEARRAYBOUND) == layout::kArrayBound, "SAFEARRAYBOUND");
-ZEL_ASSERT_FIELD(SAFEARRAYBOUND, cElements, layout::kBoundElements);
-ZEL_ASSERT_FIELD(SAFEARRAYBOUND, lLbound, layout::kBoundLower);
-static_assert(sizeof(SAFEARRAY) == layout::kArray, "SAFEARRAY");
-ZEL_ASSERT_FIELD(SAFEARRAY, cDims, layout::kArrayDims);
-ZEL_ASSERT_FIELD(SAFEARRAY, fFeatures, layout::kArrayFeatures);
-ZEL_ASSERT_FIELD(SAFEARRAY, cbElements, layout::kArrayElementSize);
-ZEL_ASSERT_FIELD(SAFEARRAY, cLocks, layout::kArrayLocks);
-ZEL_ASSERT_FIELD(SAFEARRAY, pvData, layout::kArrayData);
-ZEL_ASSERT_FIELD(SAFEARRAY, rgsabound, layout::kArrayBounds);
-static_assert(sizeof(DISPPARAMS) == layout::kDispParams, "DISPPARAMS");
-ZEL_ASSERT_FIELD(DISPPARAMS, rgvarg, layout::kParamsArguments);
-ZEL_ASSERT_FIELD(DISPPARAMS, rgdispidNamedArgs, layout::kParamsNamed);
-ZEL_ASSERT_FIELD(DISPPARAMS, cArgs, layout::kParamsCount);
-ZEL_ASSERT_FIELD(DISPPARAMS, cNamedArgs, layout::kParamsNamedCount);
-static_assert(sizeof(EXCEPINFO) == layout::kExcepInfo, "EXCEPINFO");
-ZEL_ASSERT_FIELD(EXCEPINFO, wCode, layout::kExcepCode);
-ZEL_ASSERT_FIELD(EXCEPINFO, bstrSource, layout::kExcepSource);
-ZEL_ASSERT_FIELD(EXCEPINFO, bstrDescription, layout::kExcepDescription);
-ZEL_ASSERT_FIELD(EXCEPINFO, bstrHelpFile, layout::kExcepHelpFile);
-ZEL_ASSERT_FIELD(EXCEPINFO, dwHelpContext, layout::kExcepHelpContext);
-ZEL_ASSERT_FIELD(EXCEPINFO, pvReserved, layout::kExcepReserved);
-ZEL_ASSERT_FIELD(EXCEPINFO, pfnDeferredFillIn, layout::kExcepFillIn);
-ZEL_ASSERT_FIELD(EXCEPINFO, scode, layout::kExcepScode);
-static_assert(CLSCTX_ALL == layout::kContextAll && CLSCTX_LOCAL_SERVER == layout::kContextLocalServer &&
-                  MK_E_UNAVAILABLE == layout::kUnavailable && REGDB_E_CLASSNOTREG == layout::kClassNotRegistered &&
-                  VT_BSTR == layout::kTypeBstr && VT_ARRAY == layout::kTypeArray && VT_BYREF == layout::kTypeByRef,
-              "the numbers our headers spell");
 
 namespace {
 
